@@ -1,0 +1,54 @@
+# Dear ImGui 1.92.2b. IMGUI_SOURCE names a local directory or source archive; without it the pinned
+# upstream commit is fetched. An archive is checked against IMGUI_ARCHIVE_SHA256 before it is used.
+include(FetchContent)
+
+set(IMGUI_SOURCE "" CACHE STRING "Dear ImGui source: a directory or an archive (empty: fetch the pinned commit)")
+set(IMGUI_ARCHIVE_SHA256 "e7bd201d56b5ee90d24d5dac85e5c12f98bdb95410252a62d27b7f89e4566d48"
+    CACHE STRING "SHA-256 of the Dear ImGui source archive named by IMGUI_SOURCE")
+set(IMGUI_GIT_COMMIT 45acd5e0e82f4c954432533ae9985ff0e1aad6d5)
+
+if(IMGUI_SOURCE AND IS_DIRECTORY "${IMGUI_SOURCE}")
+  get_filename_component(imgui_SOURCE_DIR "${IMGUI_SOURCE}" ABSOLUTE)
+elseif(IMGUI_SOURCE)
+  get_filename_component(imgui_archive "${IMGUI_SOURCE}" ABSOLUTE)
+  if(NOT EXISTS "${imgui_archive}")
+    message(FATAL_ERROR "IMGUI_SOURCE names ${imgui_archive}, which does not exist")
+  endif()
+  FetchContent_Declare(imgui URL "${imgui_archive}" URL_HASH SHA256=${IMGUI_ARCHIVE_SHA256})
+  FetchContent_MakeAvailable(imgui)
+else()
+  FetchContent_Declare(imgui
+    GIT_REPOSITORY https://github.com/ocornut/imgui.git
+    GIT_TAG ${IMGUI_GIT_COMMIT}
+    GIT_SHALLOW FALSE)
+  FetchContent_MakeAvailable(imgui)
+endif()
+
+if(NOT EXISTS "${imgui_SOURCE_DIR}/imgui.h")
+  message(FATAL_ERROR "No imgui.h in ${imgui_SOURCE_DIR}")
+endif()
+
+add_library(imgui STATIC
+  ${imgui_SOURCE_DIR}/imgui.cpp
+  ${imgui_SOURCE_DIR}/imgui_draw.cpp
+  ${imgui_SOURCE_DIR}/imgui_tables.cpp
+  ${imgui_SOURCE_DIR}/imgui_widgets.cpp)
+target_include_directories(imgui SYSTEM PUBLIC ${imgui_SOURCE_DIR})
+# The panel never opens the demo window.
+target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_DEMO_WINDOWS IMGUI_DISABLE_DEBUG_TOOLS)
+
+if(WIN32)
+  add_library(imgui_backend STATIC
+    ${imgui_SOURCE_DIR}/backends/imgui_impl_win32.cpp
+    ${imgui_SOURCE_DIR}/backends/imgui_impl_dx11.cpp)
+  target_include_directories(imgui_backend SYSTEM PUBLIC ${imgui_SOURCE_DIR}/backends)
+  target_link_libraries(imgui_backend PUBLIC imgui d3d11 dxgi d3dcompiler dwmapi gdi32)
+else()
+  find_package(SDL2 REQUIRED)
+  find_package(OpenGL REQUIRED)
+  add_library(imgui_backend STATIC
+    ${imgui_SOURCE_DIR}/backends/imgui_impl_sdl2.cpp
+    ${imgui_SOURCE_DIR}/backends/imgui_impl_opengl3.cpp)
+  target_include_directories(imgui_backend SYSTEM PUBLIC ${imgui_SOURCE_DIR}/backends)
+  target_link_libraries(imgui_backend PUBLIC imgui SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
+endif()

@@ -1,0 +1,59 @@
+#include "click/clicker_thread.h"
+
+#include "click/state.h"
+#include "platform/platform.h"
+#include "platform/virtual_keys.h"
+
+namespace {
+
+void ShortIdle(ClickTimer& timer) {
+    Platform::SleepMs(kShortIdleMs);
+    timer.ResetRun();
+}
+
+Platform::Window FindGameWindow() {
+    for (const char* className : kGameWindowClasses)
+        if (Platform::Window w = Platform::FindTopLevelWindow(className)) return w;
+    return 0;
+}
+
+}  // namespace
+
+bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown) {
+    if (!g_Running.load(kRelaxed)) return false;
+
+    const int32_t key = State::bindKey.load(kRelaxed);
+    if (key != 0 && !State::isBinding.load(kRelaxed)) {
+        const bool down = Platform::IsKeyDown(key);
+        if (down && !hotkeyWasDown) InvertFlag(State::enabled);
+        hotkeyWasDown = down;
+    }
+
+    if (!State::enabled.load(kRelaxed) || !Platform::IsKeyDown(Vk::LButton) ||
+        State::isBinding.load(kRelaxed)) {
+        ShortIdle(timer);
+        return true;
+    }
+
+    const Platform::Window game = FindGameWindow();
+    if (game == 0 || game != Platform::ForegroundWindow()) {
+        Platform::SleepMs(kLongIdleMs);
+        return true;
+    }
+
+    const bool blatant = State::blatant.load(kRelaxed);
+    const int32_t cps = blatant ? 0 : State::cps.load(kRelaxed);
+    const ClickTiming t = timer.NextClick(blatant, cps);
+    Platform::PostMouseMessage(game, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
+    Platform::SleepMs(t.pressMs);
+    Platform::PostMouseMessage(game, Platform::kButtonUpMessage, 0, 0);
+    Platform::SleepMs(t.releaseMs);
+    return true;
+}
+
+void ClickerThread() {
+    ClickTimer timer(Platform::RandomSeed());
+    bool hotkeyWasDown = false;
+    while (ClickerPass(timer, hotkeyWasDown)) {
+    }
+}

@@ -1,0 +1,15 @@
+// The click thread: polls the hotkey, and while clicking is armed, the left button is held and
+// the game window is in the foreground, posts press and release messages to it.
+#pragma once
+
+#include "click/click_timer.h"
+
+constexpr int kShortIdleMs = 2;    // disarmed, button up or capture under way; the run restarts
+constexpr int kLongIdleMs = 100;   // no game window, or it is in the background
+constexpr const char* kGameWindowClasses[] = {"LWJGL", "GLFW30"};  // in the order tried
+
+// The thread's entry: seeds its timer and runs passes until g_Running is cleared.
+void ClickerThread();
+
+// One pass. Returns false, having done nothing, when g_Running is clear.
+bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown);

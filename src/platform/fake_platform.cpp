@@ -1,0 +1,172 @@
+#include "platform/fake_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct FakeWindow {
+    Platform::Window handle;
+    std::string className;
+};
+
+std::mutex g_mutex;
+bool g_keys[256] = {};
+std::vector<FakeWindow> g_windows;  // in the order added; a later window stands above
+Platform::Window g_foreground = 0;
+uint32_t g_seed = 5489;
+std::map<int, std::string> g_keyNames;
+std::function<void(int64_t)> g_onSleep;
+int64_t g_now = 0;
+std::vector<FakePlatform::Entry> g_log;
+
+FakePlatform::Entry& Record(FakePlatform::Call call) {
+    g_log.push_back(FakePlatform::Entry{call, g_now});
+    return g_log.back();
+}
+
+}  // namespace
+
+namespace FakePlatform {
+
+void Reset() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::fill(std::begin(g_keys), std::end(g_keys), false);
+    g_windows.clear();
+    g_foreground = 0;
+    g_seed = 5489;
+    g_keyNames.clear();
+    g_onSleep = nullptr;
+    g_now = 0;
+    g_log.clear();
+}
+
+void SetKeyDown(int vk, bool down) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (vk >= 0 && vk < 256) g_keys[vk] = down;
+}
+
+void AddWindow(Platform::Window window, const std::string& className) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_windows.push_back({window, className});
+}
+
+void RemoveWindow(Platform::Window window) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_windows.erase(std::remove_if(g_windows.begin(), g_windows.end(),
+                                   [&](const FakeWindow& w) { return w.handle == window; }),
+                    g_windows.end());
+}
+
+void SetForeground(Platform::Window window) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_foreground = window;
+}
+
+void SetSeed(uint32_t seed) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_seed = seed;
+}
+
+void SetKeyName(int vk, const std::string& name) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_keyNames[vk] = name;
+}
+
+void OnSleep(std::function<void(int64_t)> hook) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_onSleep = std::move(hook);
+}
+
+int64_t NowMs() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_now;
+}
+
+std::vector<Entry> Log() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_log;
+}
+
+void ClearLog() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_log.clear();
+}
+
+std::vector<Entry> Calls(Call call) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<Entry> out;
+    for (const Entry& e : g_log)
+        if (e.call == call) out.push_back(e);
+    return out;
+}
+
+}  // namespace FakePlatform
+
+namespace Platform {
+
+const char* Open() { return nullptr; }
+
+bool IsKeyDown(int vk) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Record(FakePlatform::Call::KeyQuery).key = vk;
+    return vk >= 0 && vk < 256 && g_keys[vk];
+}
+
+Window FindTopLevelWindow(const char* className) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Window found = 0;
+    for (auto it = g_windows.rbegin(); it != g_windows.rend() && !found; ++it)
+        if (it->className == className) found = it->handle;
+    FakePlatform::Entry& e = Record(FakePlatform::Call::FindWindow);
+    e.className = className;
+    e.window = found;
+    return found;
+}
+
+Window ForegroundWindow() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Record(FakePlatform::Call::Foreground).window = g_foreground;
+    return g_foreground;
+}
+
+void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    FakePlatform::Entry& e = Record(FakePlatform::Call::Post);
+    e.window = window;
+    e.message = message;
+    e.wParam = wParam;
+    e.lParam = lParam;
+}
+
+void SleepMs(int ms) {
+    std::function<void(int64_t)> hook;
+    int64_t now;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        Record(FakePlatform::Call::Sleep).ms = ms;
+        if (ms > 0) g_now += ms;
+        now = g_now;
+        hook = g_onSleep;
+    }
+    if (hook) hook(now);
+}
+
+uint32_t RandomSeed() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_seed;
+}
+
+int KeyNameText(int vk, char* buf, int cap) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (cap <= 0) return 0;
+    buf[0] = '\0';
+    auto it = g_keyNames.find(vk);
+    if (it == g_keyNames.end()) return 0;
+    std::snprintf(buf, static_cast<size_t>(cap), "%s", it->second.c_str());
+    return static_cast<int>(std::min<size_t>(it->second.size(), static_cast<size_t>(cap - 1)));
+}
+
+}  // namespace Platform

@@ -1,0 +1,49 @@
+// The platform layer for tests: scripted keys and windows, a virtual clock behind SleepMs and a
+// log of every call that reaches the layer. Thread-safe, so a real click thread can run on it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace FakePlatform {
+
+enum class Call { KeyQuery, FindWindow, Foreground, Post, Sleep };
+
+struct Entry {
+    Call call;
+    int64_t atMs;            // virtual time when the call was made
+    int key = 0;             // KeyQuery: the code asked for
+    std::string className;   // FindWindow
+    Platform::Window window = 0;  // Post: target; FindWindow and Foreground: the answer
+    unsigned message = 0;    // Post
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+    int ms = 0;              // Sleep
+};
+
+// Back to a clean state: no key down, no window, clock at 0, empty log, no hook.
+void Reset();
+
+void SetKeyDown(int vk, bool down);
+void AddWindow(Platform::Window window, const std::string& className);
+void RemoveWindow(Platform::Window window);
+void SetForeground(Platform::Window window);
+void SetSeed(uint32_t seed);
+void SetKeyName(int vk, const std::string& name);
+
+// Called after each sleep with the new virtual time, outside the layer's lock: scripts input
+// that changes while the caller sleeps.
+void OnSleep(std::function<void(int64_t nowMs)> hook);
+
+int64_t NowMs();
+std::vector<Entry> Log();
+void ClearLog();
+
+// The entries of one kind, in order.
+std::vector<Entry> Calls(Call call);
+
+}  // namespace FakePlatform
