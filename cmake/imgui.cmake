@@ -14,7 +14,8 @@ elseif(IMGUI_SOURCE)
   if(NOT EXISTS "${imgui_archive}")
     message(FATAL_ERROR "IMGUI_SOURCE names ${imgui_archive}, which does not exist")
   endif()
-  FetchContent_Declare(imgui URL "${imgui_archive}" URL_HASH SHA256=${IMGUI_ARCHIVE_SHA256})
+  FetchContent_Declare(imgui URL "${imgui_archive}" URL_HASH SHA256=${IMGUI_ARCHIVE_SHA256}
+    DOWNLOAD_EXTRACT_TIMESTAMP TRUE)
   FetchContent_MakeAvailable(imgui)
 else()
   FetchContent_Declare(imgui

@@ -23,7 +23,10 @@ int64_t g_now = 0;
 std::vector<FakePlatform::Entry> g_log;
 
 FakePlatform::Entry& Record(FakePlatform::Call call) {
-    g_log.push_back(FakePlatform::Entry{call, g_now});
+    FakePlatform::Entry e;
+    e.call = call;
+    e.atMs = g_now;
+    g_log.push_back(e);
     return g_log.back();
 }
 

@@ -120,6 +120,15 @@ void MapKeys(Connection& c) {
         for (KeySym sym : m.syms) add(m.vk, sym);
 }
 
+int FirstMasterPointer(Display* d) {
+    int count = 0, id = 0;
+    XIDeviceInfo* devices = XIQueryDevice(d, XIAllMasterDevices, &count);
+    for (int i = 0; i < count && !id; ++i)
+        if (devices[i].use == XIMasterPointer) id = devices[i].deviceid;
+    if (devices) XIFreeDeviceInfo(devices);
+    return id;
+}
+
 Display* Dpy() {
     Connection& c = t_conn;
     if (c.tried) return c.display;
@@ -131,9 +140,8 @@ Display* Dpy() {
     int opcode, event, error;
     if (XQueryExtension(c.display, "XInputExtension", &opcode, &event, &error)) {
         int major = 2, minor = 0;
-        if (XIQueryVersion(c.display, &major, &minor) == Success &&
-            XIGetClientPointer(c.display, None, &c.pointer))
-            c.hasXi2 = true;
+        if (XIQueryVersion(c.display, &major, &minor) == Success) c.pointer = FirstMasterPointer(c.display);
+        c.hasXi2 = c.pointer > 0;
     }
     c.netActiveWindow = XInternAtom(c.display, "_NET_ACTIVE_WINDOW", False);
     MapKeys(c);

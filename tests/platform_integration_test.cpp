@@ -1,0 +1,225 @@
+// The click thread and the platform layer against real windows of the window system, with the
+// user's button and keys injected as real input.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "click/clicker_thread.h"
+#include "click/state.h"
+#include "platform/platform.h"
+#include "platform/random_seed.h"
+#include "platform/virtual_keys.h"
+#include "support/test_desktop.h"
+
+namespace {
+
+using TestDesktop::Received;
+
+class Desktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(TestDesktop::Open()) << "no display"; }
+    static void TearDownTestSuite() { TestDesktop::Close(); }
+
+    void SetUp() override {
+        ASSERT_EQ(Platform::Open(), nullptr);
+        State::enabled = false;
+        State::blatant = false;
+        State::cps = 13;
+        State::bindKey = 0;
+        State::isBinding = false;
+        g_Running = true;
+        TestDesktop::MovePointer(1200, 1000);  // away from every test window
+    }
+
+    void TearDown() override {
+        StopClicker();
+        TestDesktop::SetButton(Vk::LButton, false);
+        for (Platform::Window w : windows) TestDesktop::CloseWindow(w);
+        g_Running = true;
+    }
+
+    Platform::Window Window(const char* cls, const char* instance, int x) {
+        const Platform::Window w = TestDesktop::OpenWindow(cls, instance, x, 100, 200, 150);
+        windows.push_back(w);
+        return w;
+    }
+
+    void StartClicker() { clicker = std::thread(ClickerThread); }
+    void StopClicker() {
+        g_Running = false;
+        if (clicker.joinable()) clicker.join();
+    }
+
+    std::vector<Platform::Window> windows;
+    std::thread clicker;
+};
+
+// The user's press lands away from the test windows; on Windows it makes the desktop the
+// foreground window, so the game is brought back to the front after it.
+void HoldLeftButtonWith(Platform::Window game) {
+    TestDesktop::SetButton(Vk::LButton, true);
+    TestDesktop::Focus(game);
+}
+
+// Every press is followed by its release, each carrying a real click's fields. A stretch of the
+// log may begin with the release of a click pressed before it, and end with a press.
+void ExpectWellFormedClicks(std::vector<Received> got, Platform::Window target, bool stretch = true) {
+    if (stretch && !got.empty() && !got.front().press) got.erase(got.begin());
+    if (stretch && !got.empty() && got.back().press) got.pop_back();
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].window, target);
+        EXPECT_EQ(got[i].press, i % 2 == 0) << "message " << i;
+        EXPECT_EQ(got[i].detail, got[i].press ? TestDesktop::ExpectedPressDetail()
+                                              : TestDesktop::ExpectedReleaseDetail());
+    }
+}
+
+}  // namespace
+
+TEST_F(Desktop, FindsWindowsByClassAndForeground) {
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), 0u);
+    const Platform::Window game = Window("LWJGL", "game", 100);
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
+    EXPECT_EQ(Platform::FindTopLevelWindow("GLFW30"), 0u);
+    TestDesktop::Focus(game);
+    EXPECT_EQ(Platform::ForegroundWindow(), game);
+
+    const Platform::Window other = Window("Other", "other", 400);
+    TestDesktop::Focus(other);
+    EXPECT_EQ(Platform::ForegroundWindow(), other);
+}
+
+#ifndef _WIN32
+TEST_F(Desktop, InstanceNameAloneIdentifiesTheWindow) {
+    // A GLFW program's instance name comes from RESOURCE_NAME; its class stays its own.
+    const Platform::Window w = Window("SomeGame", "GLFW30", 100);
+    EXPECT_EQ(Platform::FindTopLevelWindow("GLFW30"), w);
+}
+#endif
+
+TEST_F(Desktop, KeyAndButtonStates) {
+    struct Case {
+        int vk;
+        bool isButton;
+    };
+    const Case cases[] = {{Vk::LButton, true}, {Vk::RButton, true}, {Vk::MButton, true},
+                          {Vk::XButton1, true}, {Vk::XButton2, true}, {'K', false},
+                          {0x70, false}, {0xA0, false}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Platform::IsKeyDown(c.vk)) << c.vk;
+        if (c.isButton) {
+            TestDesktop::SetButton(c.vk, true);
+        } else {
+            TestDesktop::SetKey(c.vk, true);
+        }
+        TestDesktop::Pump(30);
+        EXPECT_TRUE(Platform::IsKeyDown(c.vk)) << c.vk;
+        if (c.vk == 0xA0) {
+            EXPECT_TRUE(Platform::IsKeyDown(0x10)) << "the generic Shift follows either hand";
+        }
+        if (c.isButton) {
+            TestDesktop::SetButton(c.vk, false);
+        } else {
+            TestDesktop::SetKey(c.vk, false);
+        }
+        TestDesktop::Pump(30);
+        EXPECT_FALSE(Platform::IsKeyDown(c.vk)) << c.vk;
+    }
+}
+
+TEST_F(Desktop, AnyIntIsASafeKeyCode) {
+    for (int vk : {INT32_MIN, -1, 0, 3, 7, 255, 256, 65536, INT32_MAX}) {
+        EXPECT_FALSE(Platform::IsKeyDown(vk)) << vk;
+        char buf[16];
+        const int n = Platform::KeyNameText(vk, buf, sizeof buf);
+        EXPECT_GE(n, 0);
+        EXPECT_LE(n, 15);
+    }
+}
+
+TEST_F(Desktop, PostToAVanishedWindowIsHarmless) {
+    const Platform::Window w = Window("LWJGL", "game", 100);
+    TestDesktop::CloseWindow(w);
+    windows.clear();
+    Platform::PostMouseMessage(w, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
+    Platform::PostMouseMessage(w, Platform::kButtonUpMessage, 0, 0);
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), 0u);
+}
+
+TEST_F(Desktop, ClicksWhileHeldAndStopsOnEachCondition) {
+    const Platform::Window game = Window("LWJGL", "game", 100);
+    const Platform::Window other = Window("Notepad", "notepad", 400);
+    TestDesktop::Focus(game);
+    const size_t before = TestDesktop::AllReceived().size();
+    State::enabled = true;
+    StartClicker();
+
+    // Nothing while the button is up.
+    EXPECT_TRUE(TestDesktop::Pump(300).empty());
+
+    HoldLeftButtonWith(game);
+    auto got = TestDesktop::Pump(1000);
+    ASSERT_GE(got.size(), 8u) << "about 13 clicks per second";
+    ExpectWellFormedClicks(got, game);
+
+    struct Stop {
+        const char* what;
+        void (*apply)(Platform::Window other);
+        void (*undo)(Platform::Window game);
+    };
+    const Stop stops[] = {
+        {"released", [](Platform::Window) { TestDesktop::SetButton(Vk::LButton, false); },
+         [](Platform::Window g) { HoldLeftButtonWith(g); }},
+        {"disarmed", [](Platform::Window) { State::enabled = false; },
+         [](Platform::Window) { State::enabled = true; }},
+        {"another window in front", [](Platform::Window o) { TestDesktop::Focus(o); },
+         [](Platform::Window g) { TestDesktop::Focus(g); }},
+    };
+    for (const Stop& s : stops) {
+        s.apply(other);
+        // A click under way finishes: at most one press and its release after the change.
+        const auto tail = TestDesktop::Pump(200);
+        EXPECT_LE(tail.size(), 2u) << s.what;
+        if (tail.size() == 1) {
+            EXPECT_FALSE(tail[0].press) << s.what;
+        }
+        EXPECT_TRUE(TestDesktop::Pump(400).empty()) << s.what;
+        s.undo(game);
+        got = TestDesktop::Pump(600);
+        EXPECT_GE(got.size(), 4u) << "clicking resumes after: " << s.what;
+        ExpectWellFormedClicks(got, game);
+    }
+    StopClicker();
+    TestDesktop::Pump(200);
+    const auto& all = TestDesktop::AllReceived();
+    ExpectWellFormedClicks({all.begin() + static_cast<std::ptrdiff_t>(before), all.end()}, game, false);
+}
+
+TEST_F(Desktop, HotkeyArmsAndDisarms) {
+    const Platform::Window game = Window("LWJGL", "game", 100);
+    TestDesktop::Focus(game);
+    State::bindKey = 'K';
+    StartClicker();
+    TestDesktop::Pump(50);
+    TestDesktop::SetKey('K', true);
+    TestDesktop::Pump(50);
+    TestDesktop::SetKey('K', false);
+    TestDesktop::Pump(50);
+    EXPECT_TRUE(State::enabled.load());
+    HoldLeftButtonWith(game);
+    EXPECT_GE(TestDesktop::Pump(500).size(), 4u);
+    TestDesktop::SetKey('K', true);
+    TestDesktop::Pump(300);
+    TestDesktop::SetKey('K', false);
+    EXPECT_FALSE(State::enabled.load());
+}
+
+TEST(RandomSeed, FallsBackWhenTheSourceFails) {
+    const auto failing = []() -> uint32_t { throw std::runtime_error("no entropy"); };
+    const uint32_t a = Platform::SeedOrFallback(failing);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const uint32_t b = Platform::SeedOrFallback(failing);
+    EXPECT_NE(a, b) << "the clock moves the fallback";
+    EXPECT_EQ(Platform::SeedOrFallback([] { return 77u; }), 77u);
+    EXPECT_NE(Platform::RandomSeed(), Platform::RandomSeed());
+}

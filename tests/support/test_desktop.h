@@ -1,0 +1,49 @@
+// A desktop for the integration tests: windows of a chosen class that record the mouse
+// messages they receive, and real input (the user's button and keys) injected into the window
+// system. One implementation per window system; a separate connection from the layer's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace TestDesktop {
+
+struct Received {
+    Platform::Window window;
+    bool press;          // else a release
+    std::string detail;  // the message's fields as the window system delivers them
+    int64_t atUs;        // steady-clock microseconds
+};
+
+// What a press and a release posted by the clicker look like at the window.
+std::string ExpectedPressDetail();
+std::string ExpectedReleaseDetail();
+
+bool Open();
+void Close();
+
+// A visible top-level window. instanceName is X11's WM_CLASS instance part; Win32 ignores it.
+Platform::Window OpenWindow(const char* className, const char* instanceName, int x, int y,
+                              int w, int h);
+void CloseWindow(Platform::Window window);
+void Focus(Platform::Window window);
+
+// Real input, as the user would make it.
+void MovePointer(int x, int y);
+void SetButton(int vk, bool down);
+void SetKey(int vk, bool down);
+
+// Handles the windows' events for ms milliseconds and returns the mouse messages that were
+// posted (not the real input) to them meanwhile.
+std::vector<Received> Pump(int ms);
+
+// Every posted mouse message received since Open, including those of the pumps that the other
+// calls run.
+const std::vector<Received>& AllReceived();
+
+int64_t NowUs();
+
+}  // namespace TestDesktop

@@ -1,0 +1,131 @@
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "test_desktop.h"
+
+namespace TestDesktop {
+
+namespace {
+Display* g_display = nullptr;
+std::vector<Received> g_all;
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+std::string Describe(const XButtonEvent& b) {
+    char text[128];
+    std::snprintf(text, sizeof text, "button=%u x=%d y=%d state=0x%x send_event=%d same_screen=%d",
+                  b.button, b.x, b.y, b.state, b.send_event ? 1 : 0, b.same_screen ? 1 : 0);
+    return text;
+}
+}  // namespace
+
+std::string ExpectedPressDetail() { return "button=1 x=0 y=0 state=0x0 send_event=1 same_screen=1"; }
+std::string ExpectedReleaseDetail() {
+    return "button=1 x=0 y=0 state=0x100 send_event=1 same_screen=1";
+}
+
+int64_t NowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool Open() {
+    if (!g_display) g_display = XOpenDisplay(nullptr);
+    if (g_display) XSetErrorHandler(IgnoreErrors);
+    return g_display != nullptr;
+}
+
+void Close() {
+    if (g_display) XCloseDisplay(g_display);
+    g_display = nullptr;
+    g_all.clear();
+}
+
+Platform::Window OpenWindow(const char* className, const char* instanceName, int x, int y,
+                              int w, int h) {
+    const int screen = DefaultScreen(g_display);
+    XSetWindowAttributes attrs{};
+    attrs.background_pixel = WhitePixel(g_display, screen);
+    attrs.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+    const ::Window win = XCreateWindow(g_display, RootWindow(g_display, screen), x, y, w, h, 0,
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWBackPixel | CWEventMask, &attrs);
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(instanceName);
+    hint.res_class = const_cast<char*>(className);
+    XSetClassHint(g_display, win, &hint);
+    XStoreName(g_display, win, className);
+    XMapRaised(g_display, win);
+    XSync(g_display, False);
+    // Wait until it is mapped, so that focus and pointer can go to it.
+    for (int i = 0; i < 200; ++i) {
+        XWindowAttributes wa;
+        if (XGetWindowAttributes(g_display, win, &wa) && wa.map_state == IsViewable) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return win;
+}
+
+void CloseWindow(Platform::Window window) {
+    XDestroyWindow(g_display, window);
+    XSync(g_display, False);
+}
+
+void Focus(Platform::Window window) {
+    XRaiseWindow(g_display, window);
+    XSetInputFocus(g_display, window, RevertToPointerRoot, CurrentTime);
+    XSync(g_display, False);
+}
+
+void MovePointer(int x, int y) {
+    XTestFakeMotionEvent(g_display, DefaultScreen(g_display), x, y, CurrentTime);
+    XSync(g_display, False);
+}
+
+void SetButton(int vk, bool down) {
+    const int button = vk == 1 ? 1 : vk == 2 ? 3 : vk == 4 ? 2 : vk == 5 ? 8 : vk == 6 ? 9 : 0;
+    if (!button) return;
+    XTestFakeButtonEvent(g_display, button, down, CurrentTime);
+    XSync(g_display, False);
+}
+
+void SetKey(int vk, bool down) {
+    KeySym sym = NoSymbol;
+    if (vk >= 'A' && vk <= 'Z') sym = XK_a + (vk - 'A');
+    else if (vk >= 0x70 && vk <= 0x87) sym = XK_F1 + (vk - 0x70);
+    else if (vk == 0x10 || vk == 0xA0) sym = XK_Shift_L;
+    else if (vk == 0xA1) sym = XK_Shift_R;
+    else if (vk == 0x1B) sym = XK_Escape;
+    else if (vk == 0x2E) sym = XK_Delete;
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(g_display, sym);
+    if (!code) return;
+    XTestFakeKeyEvent(g_display, code, down, CurrentTime);
+    XSync(g_display, False);
+}
+
+const std::vector<Received>& AllReceived() { return g_all; }
+
+std::vector<Received> Pump(int ms) {
+    const size_t first = g_all.size();
+    const int64_t end = NowUs() + int64_t{ms} * 1000;
+    while (NowUs() < end) {
+        while (XPending(g_display)) {
+            XEvent ev;
+            XNextEvent(g_display, &ev);
+            if ((ev.type == ButtonPress || ev.type == ButtonRelease) && ev.xbutton.send_event)
+                g_all.push_back({ev.xbutton.window, ev.type == ButtonPress, Describe(ev.xbutton), NowUs()});
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return {g_all.begin() + static_cast<std::ptrdiff_t>(first), g_all.end()};
+}
+
+}  // namespace TestDesktop
