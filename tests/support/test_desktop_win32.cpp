@@ -66,12 +66,24 @@ void CloseWindow(Platform::Window window) {
     Pump(20);
 }
 
+// Input is handled asynchronously, and a press on the desktop activates it some time later:
+// both calls below wait until the system shows what they asked for.
 void Focus(Platform::Window window) {
     HWND hwnd = reinterpret_cast<HWND>(window);
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    SetForegroundWindow(hwnd);
-    Pump(50);
+    for (int i = 0; i < 100 && GetForegroundWindow() != hwnd; ++i) {
+        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        SetForegroundWindow(hwnd);
+        Pump(20);
+    }
+    Pump(50);  // and stays so
+    if (GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
 }
+
+namespace {
+void WaitForKeyState(int vk, bool down) {
+    for (int i = 0; i < 100 && (GetAsyncKeyState(vk) < 0) != down; ++i) Pump(5);
+}
+}  // namespace
 
 void MovePointer(int x, int y) { SetCursorPos(x, y); }
 
@@ -83,6 +95,7 @@ void SetButton(int vk, bool down) {
         case 5: SendMouse(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, XBUTTON1); break;
         case 6: SendMouse(down ? MOUSEEVENTF_XDOWN : MOUSEEVENTF_XUP, XBUTTON2); break;
     }
+    WaitForKeyState(vk, down);
 }
 
 void SetKey(int vk, bool down) {
@@ -91,6 +104,7 @@ void SetKey(int vk, bool down) {
     in.ki.wVk = static_cast<WORD>(vk);
     in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     SendInput(1, &in, sizeof(in));
+    WaitForKeyState(vk, down);
 }
 
 std::vector<Received> Pump(int ms) {
