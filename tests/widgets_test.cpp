@@ -89,6 +89,7 @@ TEST(BindableToggle, DrawsEvenWhenTheWindowSkipsItems) {
         ImGui::GetCurrentWindow()->SkipItems = true;
         BindableToggle("Enable", &v);
         ImGui::GetCurrentWindow()->SkipItems = false;
+        ImGui::Dummy(ImVec2(0, 0));  // an item after the cursor move, as Dear ImGui asks
     }));
     EXPECT_FALSE(VerticesOfColour(ui.DrawList(), 0xff373737).empty());
     EXPECT_FALSE(VerticesOfColour(ui.DrawList(), 0xffffffff).empty());
@@ -155,6 +156,7 @@ TEST(CustomCheckbox, SkippedOrClippedDrawsNothing) {
         ImGui::GetCurrentWindow()->SkipItems = true;
         returned = CustomCheckbox("Blatant Mode", &v);
         ImGui::GetCurrentWindow()->SkipItems = false;
+        ImGui::Dummy(ImVec2(0, 0));
     }));
     EXPECT_FALSE(returned);
     EXPECT_TRUE(VerticesOfColour(ui.DrawList(), 0xff202020).empty());
