@@ -4,6 +4,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -116,14 +118,18 @@ const std::vector<Received>& AllReceived() { return g_all; }
 std::vector<Received> Pump(int ms) {
     const size_t first = g_all.size();
     const int64_t end = NowUs() + int64_t{ms} * 1000;
-    while (NowUs() < end) {
+    for (int64_t now = NowUs(); now < end; now = NowUs()) {
+        // Wait on the connection, so that each message is stamped as it arrives.
+        if (!XPending(g_display)) {
+            pollfd fd{ConnectionNumber(g_display), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>((end - now + 999) / 1000));
+        }
         while (XPending(g_display)) {
             XEvent ev;
             XNextEvent(g_display, &ev);
             if ((ev.type == ButtonPress || ev.type == ButtonRelease) && ev.xbutton.send_event)
                 g_all.push_back({ev.xbutton.window, ev.type == ButtonPress, Describe(ev.xbutton), NowUs()});
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return {g_all.begin() + static_cast<std::ptrdiff_t>(first), g_all.end()};
 }

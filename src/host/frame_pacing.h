@@ -1,0 +1,15 @@
+// A guard for the frame loop: presentation with vertical sync paces it, but a present returns at
+// once when the window is occluded or minimised, or the display has no vertical sync. Then the
+// loop sleeps the rest of the refresh period instead of spinning.
+#pragma once
+
+// Whole milliseconds to sleep after a pass that began passStartMs and whose present returned at
+// nowMs: the rest of the period when the pass took less than half of it, else 0.
+inline int PacingSleepMs(double passStartMs, double nowMs, double refreshPeriodMs) {
+    const double elapsed = nowMs - passStartMs;
+    if (!(refreshPeriodMs > 0.0) || !(elapsed >= 0.0) || elapsed >= refreshPeriodMs / 2.0) return 0;
+    return static_cast<int>(refreshPeriodMs - elapsed);
+}
+
+// The period of a refresh rate in hertz, 60 Hz where the system reports none.
+inline double RefreshPeriodMs(int hertz) { return 1000.0 / (hertz > 1 ? hertz : 60); }

@@ -1,0 +1,126 @@
+// The Linux program: the click thread, a borderless 420 x 200 window centred on the primary
+// display and dragged by its top strip, OpenGL 3, and a frame loop that draws the panel at
+// vertical sync.
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "click/clicker_thread.h"
+#include "click/state.h"
+#include "host/frame_pacing.h"
+#include "host/panel_font.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl2.h"
+#include "panel/fixed_ui.h"
+#include "platform/platform.h"
+
+static constexpr int kWidth = 420;
+static constexpr int kHeight = 200;
+static constexpr int kDragStripHeight = 40;
+
+static double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void*) {
+    return area->y < kDragStripHeight ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+static int FailStart(const char* what) {
+    std::fprintf(stderr, "clicker: %s: %s\n", what, SDL_GetError());
+    return 1;
+}
+
+int main(int, char**) {
+    // The platform layer sees windows through X11: without an X display there is nothing to do.
+    if (const char* error = Platform::Open()) {
+        std::fprintf(stderr, "clicker: %s\n", error);
+        return 1;
+    }
+    // The click thread runs from the start, on the settings' defaults, and is never joined.
+    std::thread(ClickerThread).detach();
+
+    // The window's WM_CLASS, which SDL reads when its video starts.
+    setenv("SDL_VIDEO_X11_WMCLASS", "Trellwick", 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return FailStart("cannot start the X11 video driver");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    SDL_Rect screen = {0, 0, kWidth, kHeight};
+    SDL_GetDisplayBounds(0, &screen);
+    SDL_Window* window = SDL_CreateWindow("Clicker", screen.x + (screen.w - kWidth) / 2,
+                                          screen.y + (screen.h - kHeight) / 2, kWidth, kHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        SDL_Quit();
+        return FailStart("cannot create the window");
+    }
+    SDL_SetWindowHitTest(window, HitTest, nullptr);
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) {
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return FailStart("cannot create an OpenGL 3.2 context");
+    }
+    SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(1);
+    SDL_ShowWindow(window);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    const std::string fontFile = FindPanelFontFile();
+    if (fontFile.empty() || !io.Fonts->AddFontFromFileTTF(fontFile.c_str(), 17.0f, nullptr, nullptr))
+        io.Fonts->AddFontDefault(nullptr);
+
+    ImGui_ImplSDL2_InitForOpenGL(window, gl);
+    ImGui_ImplOpenGL3_Init("#version 150");
+
+    SDL_DisplayMode mode = {};
+    const double refreshPeriodMs = RefreshPeriodMs(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
+
+    while (g_Running.load(kRelaxed)) {
+        const double passStart = NowMs();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+                g_Running.store(false, kRelaxed);
+        }
+        if (!g_Running.load(kRelaxed)) break;
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        DrawFixedUI();
+        ImGui::Render();
+
+        glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window);
+
+        Platform::SleepMs(PacingSleepMs(passStart, NowMs(), refreshPeriodMs));
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}

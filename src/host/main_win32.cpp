@@ -1,0 +1,134 @@
+// The Windows program: the click thread, a borderless 420 x 200 window centred on the primary
+// screen, Direct3D 11, and a frame loop that draws the panel at vertical sync.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <d3d11.h>
+
+#include <chrono>
+#include <thread>
+
+#include "click/clicker_thread.h"
+#include "click/state.h"
+#include "host/frame_pacing.h"
+#include "host/win32_window.h"
+#include "imgui.h"
+#include "imgui_impl_dx11.h"
+#include "imgui_impl_win32.h"
+#include "panel/fixed_ui.h"
+#include "platform/platform.h"
+
+static constexpr int kWidth = 420;
+static constexpr int kHeight = 200;
+
+static double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A failure is not reported as success: say what could not start, and end with status 1.
+static int FailStart(const wchar_t* what) {
+    MessageBoxW(nullptr, what, L"Clicker", MB_OK | MB_ICONERROR);
+    return 1;
+}
+
+int main() {
+    // The click thread runs from the start, on the settings' defaults, and is never joined.
+    std::thread(ClickerThread).detach();
+
+    WNDCLASSEXW wc = {sizeof(wc), CS_CLASSDC, WndProc, 0L, 0L, GetModuleHandleA(nullptr),
+                      nullptr, nullptr, nullptr, nullptr, L"Trellwick", nullptr};
+    RegisterClassExW(&wc);
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"Clicker", WS_POPUP, x, y, kWidth, kHeight,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+    if (!hwnd) {
+        UnregisterClassW(wc.lpszClassName, wc.hInstance);
+        return FailStart(L"The window could not be created.");
+    }
+
+    DXGI_SWAP_CHAIN_DESC sd = {};
+    sd.BufferCount = 2;
+    sd.BufferDesc.Width = 0;
+    sd.BufferDesc.Height = 0;
+    sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    sd.BufferDesc.RefreshRate.Numerator = 60;
+    sd.BufferDesc.RefreshRate.Denominator = 1;
+    sd.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    sd.OutputWindow = hwnd;
+    sd.SampleDesc.Count = 1;
+    sd.SampleDesc.Quality = 0;
+    sd.Windowed = TRUE;
+    sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+    // The hardware driver first; where there is none, the WARP software driver.
+    HRESULT hr = E_FAIL;
+    for (D3D_DRIVER_TYPE driver : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
+        hr = D3D11CreateDeviceAndSwapChain(nullptr, driver, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &sd,
+                                           &g_pSwapChain, &g_pd3dDevice, nullptr, &g_pd3dDeviceContext);
+        if (SUCCEEDED(hr)) break;
+    }
+    if (SUCCEEDED(hr)) CreateRenderTarget();
+    if (FAILED(hr) || !g_mainRenderTargetView) {
+        CleanupDeviceD3D();
+        DestroyWindow(hwnd);
+        UnregisterClassW(wc.lpszClassName, wc.hInstance);
+        return FailStart(L"Direct3D 11 could not be started: no hardware or WARP device.");
+    }
+
+    ShowWindow(hwnd, SW_SHOWDEFAULT);
+    UpdateWindow(hwnd);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    if (!io.Fonts->AddFontFromFileTTF("C:\\Windows\\Fonts\\segoeui.ttf", 17.0f, nullptr, nullptr))
+        io.Fonts->AddFontDefault(nullptr);
+
+    ImGui_ImplWin32_Init(hwnd);
+    ImGui_ImplDX11_Init(g_pd3dDevice, g_pd3dDeviceContext);
+
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    const double refreshPeriodMs = RefreshPeriodMs(
+        EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) ? static_cast<int>(mode.dmDisplayFrequency) : 0);
+
+    while (g_Running.load(kRelaxed)) {
+        const double passStart = NowMs();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0U, 0U, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (msg.message == WM_QUIT) g_Running.store(false, kRelaxed);
+        }
+        if (!g_Running.load(kRelaxed)) break;
+
+        ImGui_ImplDX11_NewFrame();
+        ImGui_ImplWin32_NewFrame();
+        ImGui::NewFrame();
+        DrawFixedUI();
+        ImGui::Render();
+
+        // A failed buffer resize leaves no view: skip the drawing, not the pass.
+        if (g_mainRenderTargetView) {
+            const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            g_pd3dDeviceContext->OMSetRenderTargets(1, &g_mainRenderTargetView, nullptr);
+            g_pd3dDeviceContext->ClearRenderTargetView(g_mainRenderTargetView, clear);
+            ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+        }
+        g_pSwapChain->Present(1, 0);
+
+        Platform::SleepMs(PacingSleepMs(passStart, NowMs(), refreshPeriodMs));
+    }
+
+    ImGui_ImplDX11_Shutdown();
+    ImGui_ImplWin32_Shutdown();
+    ImGui::DestroyContext();
+    CleanupDeviceD3D();
+    DestroyWindow(hwnd);
+    UnregisterClassW(wc.lpszClassName, wc.hInstance);
+    return 0;
+}
+

@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""End-to-end run of the real program on a private X display with a window manager.
+
+The program (native, or the .exe under Wine) and a logging game window of class "LWJGL" run side
+by side; xdotool plays the user: it clicks the panel, holds the left button over the game window,
+presses keys and drags the panel. Screenshots are read at the panel's documented coordinates.
+
+usage: e2e.py --clicker PROGRAM --game GAME_WINDOW [--wine PREFIX]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ARGS = None
+
+# Grey levels and colours of the panel, as red, green, blue.
+WINDOW_BG = (15, 15, 15)
+PANEL_FILL = (25, 25, 25)
+PANEL_OUTLINE = (35, 35, 35)
+KNOB_OFF = (110, 110, 110)
+KNOB_ON = (255, 255, 255)
+TRACK = (55, 55, 55)
+STATUS_LEGIT = (80, 80, 80)
+STATUS_BLATANT = (180, 40, 40)
+
+KNOB_OFF_AT = (35 + 8, 65 + 8)
+KNOB_ON_AT = (35 + 26, 65 + 8)
+STATUS_REGION = (35, 168, 200, 22)  # clear of the credit line
+
+
+def close_to(got, want, tolerance=4):
+    return all(abs(g - w) <= tolerance for g, w in zip(got, want))
+
+
+class Desktop:
+    """Xvfb, a window manager, and helpers to look at and act on the screen."""
+
+    def __init__(self):
+        self.procs = []
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_fd)
+        self.procs.append(xvfb)
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.procs.append(self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL))
+        for _ in range(100):
+            if self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0:
+                break
+            time.sleep(0.05)
+
+    def start(self, cmd, **kw):
+        kw.setdefault("stdout", subprocess.DEVNULL)
+        return subprocess.Popen(cmd, env=self.env, **kw)
+
+    def run(self, cmd, check=False):
+        r = subprocess.run(cmd, env=self.env, capture_output=True, text=True, timeout=60)
+        if check and r.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (cmd, r.stderr))
+        return r.stdout
+
+    def xdotool(self, *args):
+        return self.run(["xdotool"] + [str(a) for a in args])
+
+    def move_to(self, x, y):
+        # A warp alone is not device motion: toolkits that follow the pointer through input
+        # events would not see it. A nudge through the input device follows it.
+        self.xdotool("mousemove", x, y)
+        self.xdotool("mousemove_relative", 1, 0)
+        self.xdotool("mousemove_relative", "--", -1, 0)
+        time.sleep(0.05)
+
+    def find_window(self, name, timeout=60):
+        end = time.time() + timeout
+        while time.time() < end:
+            ids = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % name).split()
+            if ids:
+                return ids[0]
+            time.sleep(0.2)
+        raise RuntimeError("no window named %s" % name)
+
+    def geometry(self, window):
+        out = self.xdotool("getwindowgeometry", window)
+        x, y = re.search(r"Position: (-?\d+),(-?\d+)", out).groups()
+        w, h = re.search(r"Geometry: (\d+)x(\d+)", out).groups()
+        return int(x), int(y), int(w), int(h)
+
+    def pixels(self, x, y, w, h):
+        """The colours of a screen region, as a list of (r, g, b)."""
+        out = self.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
+                        "-depth", "8", "txt:-"], check=True)
+        found = []
+        for line in out.splitlines():
+            m = re.search(r"#([0-9A-Fa-f]{6})", line)
+            if m and not line.startswith("#"):
+                v = int(m.group(1), 16)
+                found.append((v >> 16, (v >> 8) & 255, v & 255))
+        return found
+
+    def pixel(self, x, y):
+        return self.pixels(x, y, 1, 1)[0]
+
+    def screenshot(self, path, region=None):
+        cmd = ["import", "-window", "root"]
+        if region:
+            cmd += ["-crop", "%dx%d+%d+%d" % region]
+        self.run(cmd + [path], check=True)
+
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+
+
+class Log:
+    """Reads the game window's lines: "<us> press|release <fields>"."""
+
+    def __init__(self, proc):
+        self.entries = []
+        self.lock = threading.Lock()
+        self.ready = threading.Event()
+        self.thread = threading.Thread(target=self._read, args=(proc,), daemon=True)
+        self.thread.start()
+
+    def _read(self, proc):
+        for line in proc.stdout:
+            parts = line.split(None, 2)
+            if parts and parts[0] == "ready":
+                self.ready.set()
+            elif len(parts) == 3 and parts[1] in ("press", "release"):
+                with self.lock:
+                    self.entries.append((int(parts[0]), parts[1] == "press", parts[2].strip()))
+
+    def posted(self, since=0):
+        """The posted messages from index since on; under Wine the user's own press and release
+        at the pointer also reach the window, with the pointer's position in lParam."""
+        with self.lock:
+            got = self.entries[since:]
+        return [e for e in got if "lParam=" not in e[2] or "lParam=0x0" in e[2]]
+
+    def mark(self):
+        with self.lock:
+            return len(self.entries)
+
+
+class EndToEnd(unittest.TestCase):
+    desktop = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        cls.wine = ARGS.wine is not None
+        if cls.wine:
+            cls.desktop.env.update(WINEPREFIX=ARGS.wine, WINEDEBUG="-all",
+                                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+            prefix = ["wine"]
+        else:
+            prefix = []
+        cls.prefix = prefix
+        cls.game_proc = cls.desktop.start(prefix + [ARGS.game, "LWJGL", "game", "100", "100", "300", "300"],
+                                          stdout=subprocess.PIPE, text=True)
+        cls.desktop.procs.append(cls.game_proc)
+        cls.log = Log(cls.game_proc)
+        if not cls.log.ready.wait(120):
+            raise RuntimeError("the game window did not start")
+        cls.other_proc = cls.desktop.start(prefix + [ARGS.game, "Other", "other", "700", "100", "200", "200"],
+                                           stdout=subprocess.PIPE, text=True)
+        cls.desktop.procs.append(cls.other_proc)
+        cls.other_log = Log(cls.other_proc)
+        cls.other_log.ready.wait(120)
+        cls.clicker = cls.desktop.start(prefix + [ARGS.clicker], stderr=subprocess.PIPE)
+        cls.desktop.procs.append(cls.clicker)
+        cls.panel = cls.desktop.find_window("Clicker")
+        cls.game = cls.desktop.find_window("LWJGL")
+        cls.other = cls.desktop.find_window("Other")
+        # Away from the panel, which opens in the middle of the screen.
+        cls.desktop.xdotool("windowmove", "--sync", cls.game, 40, 40)
+        cls.desktop.xdotool("windowmove", "--sync", cls.other, 900, 40)
+        time.sleep(1.0)
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.desktop:
+            cls.desktop.close()
+
+    # helpers
+
+    def panel_origin(self):
+        x, y, _, _ = self.desktop.geometry(self.panel)
+        return x, y
+
+    def at_panel(self, x, y):
+        px, py = self.panel_origin()
+        return px + x, py + y
+
+    def click_panel(self, x, y):
+        sx, sy = self.at_panel(x, y)
+        self.desktop.move_to(sx, sy)
+        self.desktop.xdotool("mousedown", 1)
+        time.sleep(0.08)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.15)
+
+    def panel_pixel(self, x, y):
+        sx, sy = self.at_panel(x, y)
+        return self.desktop.pixel(sx, sy)
+
+    def armed(self):
+        on = self.panel_pixel(*KNOB_ON_AT)
+        off = self.panel_pixel(*KNOB_OFF_AT)
+        if close_to(on, KNOB_ON) and close_to(off, TRACK):
+            return True
+        if close_to(off, KNOB_OFF) and close_to(on, TRACK):
+            return False
+        self.fail("the switch shows neither state: %s %s" % (on, off))
+
+    def set_armed(self, wanted):
+        if self.armed() != wanted:
+            self.click_panel(45, 72)
+        self.assertEqual(self.armed(), wanted)
+
+    def hold_over_game(self):
+        gx, gy, gw, gh = self.desktop.geometry(self.game)
+        self.desktop.move_to(gx + gw // 2, gy + gh // 2)
+        self.desktop.xdotool("mousedown", 1)
+        time.sleep(0.05)
+        if self.wine:
+            self.desktop.xdotool("windowactivate", "--sync", self.game)
+
+    def release(self):
+        self.desktop.xdotool("mouseup", 1)
+
+    def status_counts(self):
+        x, y = self.at_panel(STATUS_REGION[0], STATUS_REGION[1])
+        px = self.desktop.pixels(x, y, STATUS_REGION[2], STATUS_REGION[3])
+        return (sum(1 for p in px if close_to(p, STATUS_LEGIT, 2)),
+                sum(1 for p in px if close_to(p, STATUS_BLATANT, 2)))
+
+    def assert_well_formed(self, entries, whole=True):
+        """Presses and releases alternate, each with a real click's fields."""
+        if not whole:
+            if entries and not entries[0][1]:
+                entries = entries[1:]
+        self.assertTrue(entries, "no clicks")
+        expected = {True: ARGS.press_detail, False: ARGS.release_detail}
+        for i, (_, press, detail) in enumerate(entries):
+            self.assertEqual(press, i % 2 == 0, "message %d out of turn" % i)
+            self.assertEqual(detail, expected[press], "message %d" % i)
+        self.assertFalse(entries[-1][1], "a press without its release")
+
+    def keypress(self, key, hold=0.15):
+        self.desktop.xdotool("keydown", key)
+        time.sleep(hold)
+        self.desktop.xdotool("keyup", key)
+        time.sleep(0.2)
+
+    # the run, in order
+
+    def test_01_panel_is_drawn(self):
+        _, _, w, h = self.desktop.geometry(self.panel)
+        self.assertEqual((w, h), (420, 200))
+        x, y = self.panel_origin()
+        self.assertEqual((x, y), ((1280 - 420) // 2, (1024 - 200) // 2), "centred on the screen")
+        self.assertTrue(close_to(self.panel_pixel(5, 100), WINDOW_BG), "window background")
+        self.assertTrue(close_to(self.panel_pixel(20, 120), PANEL_FILL), "panel fill")
+        self.assertTrue(close_to(self.panel_pixel(15, 120), PANEL_OUTLINE), "panel outline")
+        self.assertFalse(self.armed())
+        legit, blatant = self.status_counts()
+        self.assertGreater(legit, 5)
+        self.assertEqual(blatant, 0)
+        if ARGS.screenshot:
+            self.desktop.screenshot(ARGS.screenshot, (x, y, 420, 200))
+
+    def test_02_switch_arms(self):
+        self.click_panel(45, 72)
+        self.assertTrue(self.armed())
+
+    def test_03_clicks_while_held_and_stops_on_release(self):
+        self.set_armed(True)
+        start = self.log.mark()
+        self.hold_over_game()
+        time.sleep(1.5)
+        self.release()
+        time.sleep(0.4)
+        got = self.log.posted(start)
+        self.assert_well_formed(got)
+        presses = sum(1 for e in got if e[1])
+        self.assertGreaterEqual(presses, 10, "about 13 clicks per second for 1.5 s")
+        self.assertLessEqual(presses, 30)
+        after = self.log.mark()
+        time.sleep(0.5)
+        self.assertEqual(self.log.posted(after), [], "nothing while the button is up")
+
+    def test_04_stops_when_another_window_is_in_front(self):
+        self.set_armed(True)
+        start = self.log.mark()
+        self.hold_over_game()
+        time.sleep(0.6)
+        self.desktop.xdotool("windowactivate", "--sync", self.other)
+        time.sleep(0.3)
+        behind = self.log.mark()
+        time.sleep(0.6)
+        self.assertEqual(self.log.posted(behind), [], "no clicks while the game is behind")
+        self.desktop.xdotool("windowactivate", "--sync", self.game)
+        time.sleep(0.6)
+        self.release()
+        time.sleep(0.3)
+        resumed = [e for e in self.log.posted(behind)]
+        self.assertGreaterEqual(sum(1 for e in resumed if e[1]), 3, "clicking resumes in front")
+        self.assert_well_formed(self.log.posted(start))
+
+    def test_05_blatant_mode_splits_80_20(self):
+        self.set_armed(True)
+        self.click_panel(40, 146)
+        legit, blatant = self.status_counts()
+        self.assertGreater(blatant, 5, "status line in red")
+        self.assertEqual(legit, 0)
+        start = self.log.mark()
+        self.hold_over_game()
+        time.sleep(2.5)
+        self.release()
+        time.sleep(0.3)
+        got = self.log.posted(start)
+        self.assert_well_formed(got)
+        shares = []
+        for i in range(0, len(got) - 2, 2):
+            press = got[i + 1][0] - got[i][0]
+            cycle = got[i + 2][0] - got[i][0]
+            if cycle < 105000:  # ordinary clicks; pause clicks last 110 to 145 ms
+                shares.append(press / cycle)
+        self.assertGreaterEqual(len(shares), 15)
+        self.assertAlmostEqual(statistics.median(shares), 0.8, delta=0.05)
+        self.click_panel(40, 146)
+        self.assertEqual(self.status_counts()[1], 0)
+
+    def test_06_hotkey_captured_then_toggles(self):
+        self.set_armed(False)
+        self.click_panel(360, 72)  # the hotkey button: capture starts
+        # Held through a few frames; still down when the click thread next polls it, so that
+        # poll counts as a press.
+        self.keypress("F8", hold=0.3)
+        self.assertTrue(self.armed(), "the key held at the end of the capture toggles once")
+        self.keypress("F8")
+        self.assertFalse(self.armed())
+        self.keypress("F8")
+        self.assertTrue(self.armed())
+        start = self.log.mark()
+        self.hold_over_game()
+        time.sleep(0.8)
+        self.keypress("F8")  # disarmed while the button is still held
+        time.sleep(0.3)
+        stopped = self.log.mark()
+        time.sleep(0.6)
+        self.release()
+        self.assertGreaterEqual(sum(1 for e in self.log.posted(start) if e[1]), 4)
+        self.assertEqual(self.log.posted(stopped), [], "no clicks once disarmed")
+        self.assertFalse(self.armed())
+
+    def test_07_drags_by_the_top_strip(self):
+        before = self.panel_origin()
+        sx, sy = self.at_panel(200, 20)
+        self.desktop.move_to(sx, sy)
+        self.desktop.xdotool("mousedown", 1)
+        for _ in range(10):
+            time.sleep(0.03)
+            self.desktop.xdotool("mousemove_relative", 10, 6)
+        time.sleep(0.2)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.4)
+        after = self.panel_origin()
+        self.assertAlmostEqual(after[0] - before[0], 100, delta=6)
+        self.assertAlmostEqual(after[1] - before[1], 60, delta=6)
+        # Below the strip the panel does not move.
+        sx, sy = self.at_panel(300, 120)
+        self.desktop.move_to(sx, sy)
+        self.desktop.xdotool("mousedown", 1)
+        self.desktop.xdotool("mousemove_relative", 50, 50)
+        time.sleep(0.2)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.3)
+        self.assertEqual(self.panel_origin(), after)
+
+    def test_08_close_ends_with_status_0(self):
+        self.desktop.xdotool("windowactivate", "--sync", self.panel)
+        time.sleep(0.2)
+        self.desktop.xdotool("key", "alt+F4")
+        try:
+            status = self.clicker.wait(15)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+        self.assertEqual(status, 0)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--clicker", required=True)
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--wine", help="Wine prefix: run both programs under Wine")
+    parser.add_argument("--screenshot", help="save the panel as this PNG")
+    ARGS, rest = parser.parse_known_args()
+    if ARGS.wine:
+        ARGS.press_detail = "msg=0x201 wParam=0x1 lParam=0x0"
+        ARGS.release_detail = "msg=0x202 wParam=0x0 lParam=0x0"
+    else:
+        ARGS.press_detail = "button=1 x=0 y=0 state=0x0 send_event=1 same_screen=1"
+        ARGS.release_detail = "button=1 x=0 y=0 state=0x100 send_event=1 same_screen=1"
+    for tool in ("Xvfb", "openbox", "xdotool", "import", "xprop"):
+        if not shutil.which(tool):
+            print("missing tool: %s (run scripts/setup.sh)" % tool)
+            return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
