@@ -122,7 +122,7 @@ class Desktop:
     def screenshot(self, path, region=None):
         cmd = ["import", "-window", "root"]
         if region:
-            cmd += ["-crop", "%dx%d+%d+%d" % region]
+            cmd += ["-crop", "%dx%d+%d+%d" % region, "+repage"]
         self.run(cmd + [path], check=True)
 
     def close(self):
@@ -292,7 +292,7 @@ class EndToEnd(unittest.TestCase):
         self.assertGreater(legit, 5)
         self.assertEqual(blatant, 0)
         if ARGS.screenshot:
-            self.desktop.screenshot(ARGS.screenshot, (x, y, 420, 200))
+            self.desktop.screenshot(ARGS.screenshot, (420, 200, x, y))
 
     def test_02_switch_arms(self):
         self.click_panel(45, 72)
