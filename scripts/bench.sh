@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
 # Benchmarks: prints figures, never fails on a number. Builds what it needs first.
-#   sleep accuracy of the platform sleep (1, 2, 11, 44 ms), natively and under Wine;
-#   CPU time of the click thread over 10 s armed with the button up.
+#   1. sleep accuracy of the platform sleep (1, 2, 11, 44 ms), natively and under Wine;
+#   2. click timing at the game window, per case, for the real program (the Linux build natively,
+#      the .exe under Wine) against xdotool's own clicking, and what the program costs;
+#      a chart of measured intervals beside the expected distribution (docs/timing_13cps.png).
+# BENCH_HOLDS, BENCH_HOLD_SECONDS and BENCH_COST_SECONDS shorten or lengthen the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 scripts/build.sh linux windows >/dev/null
 
-seconds=${BENCH_SECONDS:-10}
 prefix="$PWD/build/windows/wineprefix"
 run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+run tests/wine-run.sh "$prefix" wineboot -u >/dev/null 2>&1 || true
 
+echo "machine: $(nproc) cores, $(uname -sr), $(wine --version), $(date -u +%Y-%m-%d)"
+echo
 echo "## Sleep overshoot, native (Linux, clock_nanosleep on an absolute deadline)"
 build/linux/bench/sleep_bench 400
 echo
 echo "## Sleep overshoot, Windows build under Wine (high-resolution waitable timer)"
 run tests/wine-run.sh "$prefix" build/windows/bench/sleep_bench.exe 400
 echo
-echo "## Click thread CPU, ${seconds} s armed with the button up, native (X11)"
-run build/linux/bench/idle_cpu_bench "$seconds"
+echo "## Click thread alone, 10 s armed with the button up"
+echo "native:"
+run build/linux/bench/idle_cpu_bench 10
+echo "under Wine (the process's own CPU; wineserver's share is not counted):"
+run tests/wine-run.sh "$prefix" build/windows/bench/idle_cpu_bench.exe 10
 echo
-echo "## Click thread CPU, ${seconds} s armed with the button up, Windows build under Wine"
-echo "(the process's own CPU; wineserver's share is not counted)"
-run tests/wine-run.sh "$prefix" build/windows/bench/idle_cpu_bench.exe "$seconds"
+echo "## The real program: click timing at the game window and cost"
+python3 bench/click_timing.py --linux-build build/linux --windows-build build/windows \
+  --holds "${BENCH_HOLDS:-10}" --hold-seconds "${BENCH_HOLD_SECONDS:-2}" \
+  --cost-seconds "${BENCH_COST_SECONDS:-10}" --chart docs/timing_13cps.png 2>/dev/null

@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxi-dev libxtst-dev libsdl2-dev libgl-dev libfontconfig-dev
   g++-mingw-w64-x86-64-posix
   wine wine64
-  xvfb xauth xdotool x11-utils openbox imagemagick python3
+  xvfb xauth xdotool x11-utils openbox imagemagick python3 gnuplot-nox procps
   libgl1-mesa-dri fonts-dejavu-core
 )
 

@@ -2,6 +2,7 @@
 // user's button and keys injected as real input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "click/clicker_thread.h"
@@ -64,6 +65,7 @@ void HoldLeftButtonWith(Platform::Window game) {
 // Every press is followed by its release, each carrying a real click's fields. A stretch of the
 // log may begin with the release of a click pressed before it, and end with a press.
 void ExpectWellFormedClicks(std::vector<Received> got, Platform::Window target, bool stretch = true) {
+    got.erase(std::remove_if(got.begin(), got.end(), [](const Received& r) { return r.real; }), got.end());
     if (stretch && !got.empty() && !got.front().press) got.erase(got.begin());
     if (stretch && !got.empty() && got.back().press) got.pop_back();
     for (size_t i = 0; i < got.size(); ++i) {
@@ -94,6 +96,26 @@ TEST_F(Desktop, InstanceNameAloneIdentifiesTheWindow) {
     // A GLFW program's instance name comes from RESOURCE_NAME; its class stays its own.
     const Platform::Window w = Window("SomeGame", "GLFW30", 100);
     EXPECT_EQ(Platform::FindTopLevelWindow("GLFW30"), w);
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(Desktop, WindowManagerListsDecide) {
+    // Two windows of the class; the window manager lists only the second, and says which is active.
+    const Platform::Window unlisted = Window("LWJGL", "game", 100);
+    const Platform::Window listed = Window("LWJGL", "game", 400);
+    const Platform::Window other = Window("Other", "other", 700);
+    TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {other, listed});
+    TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {listed});
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), listed);
+    EXPECT_EQ(Platform::FindTopLevelWindow("GLFW30"), 0u);
+    EXPECT_EQ(Platform::ForegroundWindow(), listed);
+    TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {listed, other, unlisted});
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), unlisted) << "the top of the stack first";
+    TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {});
+    TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {});
+    TestDesktop::Focus(other);
+    EXPECT_EQ(Platform::ForegroundWindow(), other) << "without a window manager, the input focus";
 }
 #endif
 
@@ -155,7 +177,7 @@ TEST_F(Desktop, ClicksWhileHeldAndStopsOnEachCondition) {
     StartClicker();
 
     // Nothing while the button is up.
-    EXPECT_TRUE(TestDesktop::Pump(300).empty());
+    for (const Received& r : TestDesktop::Pump(300)) EXPECT_TRUE(r.real);
 
     HoldLeftButtonWith(game);
     auto got = TestDesktop::Pump(1000);
@@ -178,12 +200,13 @@ TEST_F(Desktop, ClicksWhileHeldAndStopsOnEachCondition) {
     for (const Stop& s : stops) {
         s.apply(other);
         // A click under way finishes: at most one press and its release after the change.
-        const auto tail = TestDesktop::Pump(200);
+        auto tail = TestDesktop::Pump(200);
+        tail.erase(std::remove_if(tail.begin(), tail.end(), [](const Received& r) { return r.real; }), tail.end());
         EXPECT_LE(tail.size(), 2u) << s.what;
         if (tail.size() == 1) {
             EXPECT_FALSE(tail[0].press) << s.what;
         }
-        EXPECT_TRUE(TestDesktop::Pump(400).empty()) << s.what;
+        for (const Received& r : TestDesktop::Pump(400)) EXPECT_TRUE(r.real) << s.what;
         s.undo(game);
         got = TestDesktop::Pump(600);
         EXPECT_GE(got.size(), 4u) << "clicking resumes after: " << s.what;
@@ -207,7 +230,8 @@ TEST_F(Desktop, HotkeyArmsAndDisarms) {
     TestDesktop::Pump(50);
     EXPECT_TRUE(State::enabled.load());
     HoldLeftButtonWith(game);
-    EXPECT_GE(TestDesktop::Pump(500).size(), 4u);
+    const auto got = TestDesktop::Pump(500);
+    EXPECT_GE(std::count_if(got.begin(), got.end(), [](const Received& r) { return !r.real; }), 4);
     TestDesktop::SetKey('K', true);
     TestDesktop::Pump(300);
     TestDesktop::SetKey('K', false);

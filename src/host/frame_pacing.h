@@ -4,10 +4,11 @@
 #pragma once
 
 // Whole milliseconds to sleep after a pass that began passStartMs and whose present returned at
-// nowMs: the rest of the period when the pass took less than half of it, else 0.
+// nowMs: the rest of the refresh period, so that no pass is shorter than one. A present that
+// waited for the vertical blank leaves less than a millisecond of it, and no sleep.
 inline int PacingSleepMs(double passStartMs, double nowMs, double refreshPeriodMs) {
     const double elapsed = nowMs - passStartMs;
-    if (!(refreshPeriodMs > 0.0) || !(elapsed >= 0.0) || elapsed >= refreshPeriodMs / 2.0) return 0;
+    if (!(refreshPeriodMs > 0.0) || !(elapsed >= 0.0) || elapsed >= refreshPeriodMs) return 0;
     return static_cast<int>(refreshPeriodMs - elapsed);
 }
 

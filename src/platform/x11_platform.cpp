@@ -76,6 +76,7 @@ struct Connection {
     bool hasXi2 = false;
     int pointer = 0;  // the master pointer device, under XInput 2
     Atom netActiveWindow = None;
+    Atom netClientListStacking = None;
     KeyCode keycodes[256][2] = {};  // per virtual-key code, up to two keys
     ~Connection() {
         if (display) XCloseDisplay(display);
@@ -144,6 +145,7 @@ Display* Dpy() {
         c.hasXi2 = c.pointer > 0;
     }
     c.netActiveWindow = XInternAtom(c.display, "_NET_ACTIVE_WINDOW", False);
+    c.netClientListStacking = XInternAtom(c.display, "_NET_CLIENT_LIST_STACKING", False);
     MapKeys(c);
     return c.display;
 }
@@ -203,6 +205,27 @@ bool HasAnyClass(Display* d, ::Window w) {
     return found;
 }
 
+// Under a window manager, its list of client windows, bottom to top: one request instead of a
+// walk of the whole tree on every pass. False where no window manager keeps the list.
+bool FindInClientList(Display* d, const char* className, ::Window* found) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), t_conn.netClientListStacking, 0, 65536, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) != Success ||
+        type != XA_WINDOW || format != 32) {
+        if (data) XFree(data);
+        return false;
+    }
+    const auto* clients = reinterpret_cast<const unsigned long*>(data);
+    *found = 0;
+    for (unsigned long i = count; i-- > 0 && !*found;)
+        if (HasClass(d, clients[i], className)) *found = clients[i];
+    XFree(data);
+    return true;
+}
+
 // The client window that holds w: the first window up from w that names a class, else the
 // root's child that contains it.
 ::Window TopLevelOf(Display* d, ::Window w) {
@@ -244,6 +267,8 @@ bool IsKeyDown(int vk) {
 Window FindTopLevelWindow(const char* className) {
     Display* d = Dpy();
     if (!d || !className) return 0;
+    ::Window found = 0;
+    if (FindInClientList(d, className, &found)) return found;
     return FindClient(d, DefaultRootWindow(d), className, 2);
 }
 

@@ -10,16 +10,15 @@ usage: e2e.py --clicker PROGRAM --game GAME_WINDOW [--wine PREFIX]
 
 import argparse
 import os
-import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, Log, close_to, wine_env  # noqa: E402
 
 ARGS = None
 
@@ -38,134 +37,6 @@ KNOB_ON_AT = (35 + 26, 65 + 8)
 STATUS_REGION = (35, 168, 200, 22)  # clear of the credit line
 
 
-def close_to(got, want, tolerance=4):
-    return all(abs(g - w) <= tolerance for g, w in zip(got, want))
-
-
-class Desktop:
-    """Xvfb, a window manager, and helpers to look at and act on the screen."""
-
-    def __init__(self):
-        self.procs = []
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read_fd)
-        self.procs.append(xvfb)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.procs.append(self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL))
-        for _ in range(100):
-            if self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0:
-                break
-            time.sleep(0.05)
-
-    def start(self, cmd, **kw):
-        kw.setdefault("stdout", subprocess.DEVNULL)
-        return subprocess.Popen(cmd, env=self.env, **kw)
-
-    def run(self, cmd, check=False):
-        r = subprocess.run(cmd, env=self.env, capture_output=True, text=True, timeout=60)
-        if check and r.returncode != 0:
-            raise RuntimeError("%s failed: %s" % (cmd, r.stderr))
-        return r.stdout
-
-    def xdotool(self, *args):
-        return self.run(["xdotool"] + [str(a) for a in args])
-
-    def move_to(self, x, y):
-        # A warp alone is not device motion: toolkits that follow the pointer through input
-        # events would not see it. A nudge through the input device follows it.
-        self.xdotool("mousemove", x, y)
-        self.xdotool("mousemove_relative", 1, 0)
-        self.xdotool("mousemove_relative", "--", -1, 0)
-        time.sleep(0.05)
-
-    def find_window(self, name, timeout=60):
-        end = time.time() + timeout
-        while time.time() < end:
-            ids = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % name).split()
-            if ids:
-                return ids[0]
-            time.sleep(0.2)
-        raise RuntimeError("no window named %s" % name)
-
-    def geometry(self, window):
-        out = self.xdotool("getwindowgeometry", window)
-        x, y = re.search(r"Position: (-?\d+),(-?\d+)", out).groups()
-        w, h = re.search(r"Geometry: (\d+)x(\d+)", out).groups()
-        return int(x), int(y), int(w), int(h)
-
-    def pixels(self, x, y, w, h):
-        """The colours of a screen region, as a list of (r, g, b)."""
-        out = self.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
-                        "-depth", "8", "txt:-"], check=True)
-        found = []
-        for line in out.splitlines():
-            m = re.search(r"#([0-9A-Fa-f]{6})", line)
-            if m and not line.startswith("#"):
-                v = int(m.group(1), 16)
-                found.append((v >> 16, (v >> 8) & 255, v & 255))
-        return found
-
-    def pixel(self, x, y):
-        return self.pixels(x, y, 1, 1)[0]
-
-    def screenshot(self, path, region=None):
-        cmd = ["import", "-window", "root"]
-        if region:
-            cmd += ["-crop", "%dx%d+%d+%d" % region, "+repage"]
-        self.run(cmd + [path], check=True)
-
-    def close(self):
-        for p in reversed(self.procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
-
-
-class Log:
-    """Reads the game window's lines: "<us> press|release <fields>"."""
-
-    def __init__(self, proc):
-        self.entries = []
-        self.lock = threading.Lock()
-        self.ready = threading.Event()
-        self.thread = threading.Thread(target=self._read, args=(proc,), daemon=True)
-        self.thread.start()
-
-    def _read(self, proc):
-        for line in proc.stdout:
-            parts = line.split(None, 2)
-            if parts and parts[0] == "ready":
-                self.ready.set()
-            elif len(parts) == 3 and parts[1] in ("press", "release"):
-                with self.lock:
-                    self.entries.append((int(parts[0]), parts[1] == "press", parts[2].strip()))
-
-    def posted(self, since=0):
-        """The posted messages from index since on; under Wine the user's own press and release
-        at the pointer also reach the window, with the pointer's position in lParam."""
-        with self.lock:
-            got = self.entries[since:]
-        return [e for e in got if "lParam=" not in e[2] or "lParam=0x0" in e[2]]
-
-    def mark(self):
-        with self.lock:
-            return len(self.entries)
-
-
 class EndToEnd(unittest.TestCase):
     desktop = None
 
@@ -174,8 +45,7 @@ class EndToEnd(unittest.TestCase):
         cls.desktop = Desktop()
         cls.wine = ARGS.wine is not None
         if cls.wine:
-            cls.desktop.env.update(WINEPREFIX=ARGS.wine, WINEDEBUG="-all",
-                                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+            cls.desktop.env.update(wine_env(ARGS.wine))
             prefix = ["wine"]
         else:
             prefix = []

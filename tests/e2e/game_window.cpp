@@ -1,5 +1,7 @@
-// A stand-in for the game window: a top-level window of a chosen class that prints every mouse
-// message posted to it, one line each: "<steady microseconds> press|release <fields>".
+// A stand-in for the game window: a top-level window of a chosen class that prints every
+// left-button message that reaches it, one line each:
+// "<steady microseconds> press|release|real-press|real-release <fields>", where the real ones are
+// the user's own button and the others were posted to the window.
 // usage: game_window CLASS INSTANCE X Y WIDTH HEIGHT [SECONDS]
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,8 @@ int main(int argc, char** argv) {
     const long long endUs = argc > 7 ? TestDesktop::NowUs() + std::atoll(argv[7]) * 1000000LL : -1;
     while (endUs < 0 || TestDesktop::NowUs() < endUs) {
         for (const auto& r : TestDesktop::Pump(20))
-            std::printf("%lld %s %s\n", static_cast<long long>(r.atUs), r.press ? "press" : "release", r.detail.c_str());
+            std::printf("%lld %s%s %s\n", static_cast<long long>(r.atUs), r.real ? "real-" : "",
+                        r.press ? "press" : "release", r.detail.c_str());
         std::fflush(stdout);
     }
     TestDesktop::Close();

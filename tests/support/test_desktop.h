@@ -16,6 +16,7 @@ struct Received {
     bool press;          // else a release
     std::string detail;  // the message's fields as the window system delivers them
     int64_t atUs;        // steady-clock microseconds
+    bool real = false;   // the user's own left button, not a posted message
 };
 
 // What a press and a release posted by the clicker look like at the window.
@@ -36,14 +37,20 @@ void MovePointer(int x, int y);
 void SetButton(int vk, bool down);
 void SetKey(int vk, bool down);
 
-// Handles the windows' events for ms milliseconds and returns the mouse messages that were
-// posted (not the real input) to them meanwhile.
+// Handles the windows' events for ms milliseconds and returns the left-button messages that
+// reached them meanwhile: those posted to them, and the user's own (marked real).
 std::vector<Received> Pump(int ms);
 
-// Every posted mouse message received since Open, including those of the pumps that the other
+// Every left-button message received since Open, including those of the pumps that the other
 // calls run.
 const std::vector<Received>& AllReceived();
 
 int64_t NowUs();
+
+#ifndef _WIN32
+// What a window manager announces on the root window: a list of windows under an EWMH property
+// name (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW); an empty list removes the property.
+void SetRootWindowList(const char* property, const std::vector<Platform::Window>& windows);
+#endif
 
 }  // namespace TestDesktop

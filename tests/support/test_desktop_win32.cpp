@@ -19,7 +19,9 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         char text[96];
         std::snprintf(text, sizeof text, "msg=0x%x wParam=0x%llx lParam=0x%llx", msg,
                       static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam));
-        g_all.push_back({reinterpret_cast<Platform::Window>(hwnd), msg == WM_LBUTTONDOWN, text, NowUs()});
+        // The clicker posts its messages at client (0, 0); the user's input carries the pointer's
+        // position, which the tests never put on that corner.
+        g_all.push_back({reinterpret_cast<Platform::Window>(hwnd), msg == WM_LBUTTONDOWN, text, NowUs(), lParam != 0});
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -113,6 +113,19 @@ void SetKey(int vk, bool down) {
     XSync(g_display, False);
 }
 
+void SetRootWindowList(const char* property, const std::vector<Platform::Window>& windows) {
+    const Atom atom = XInternAtom(g_display, property, False);
+    const ::Window root = DefaultRootWindow(g_display);
+    if (windows.empty()) {
+        XDeleteProperty(g_display, root, atom);
+    } else {
+        std::vector<unsigned long> ids(windows.begin(), windows.end());
+        XChangeProperty(g_display, root, atom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(ids.data()), static_cast<int>(ids.size()));
+    }
+    XSync(g_display, False);
+}
+
 const std::vector<Received>& AllReceived() { return g_all; }
 
 std::vector<Received> Pump(int ms) {
@@ -127,8 +140,9 @@ std::vector<Received> Pump(int ms) {
         while (XPending(g_display)) {
             XEvent ev;
             XNextEvent(g_display, &ev);
-            if ((ev.type == ButtonPress || ev.type == ButtonRelease) && ev.xbutton.send_event)
-                g_all.push_back({ev.xbutton.window, ev.type == ButtonPress, Describe(ev.xbutton), NowUs()});
+            if ((ev.type == ButtonPress || ev.type == ButtonRelease) && ev.xbutton.button == Button1)
+                g_all.push_back({ev.xbutton.window, ev.type == ButtonPress, Describe(ev.xbutton), NowUs(),
+                                 !ev.xbutton.send_event});
         }
     }
     return {g_all.begin() + static_cast<std::ptrdiff_t>(first), g_all.end()};

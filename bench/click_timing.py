@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Click timing at the game window, and what the program costs, measured on the real program.
+
+Runs the benchmark build of the program (its click timer starts from a fixed seed) next to the
+logging game window on a private X display with a window manager: the Linux build natively and
+the .exe under Wine. xdotool holds the left button over the game window in each case; the game
+window stamps every message it receives, the user's own press included, with one clock. The
+timings the program asked for are computed again with a ClickTimer of the same seed.
+
+Prints figures; never fails on a number.
+
+usage: click_timing.py --linux-build DIR [--windows-build DIR] [--holds N] [--hold-seconds S]
+                       [--cost-seconds S] [--chart PNG]
+"""
+
+import argparse
+import glob
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from desktop import Desktop, Log, wine_env  # noqa: E402
+
+SEED = 20261214
+CASES = [("default, 8 cps", False, 8), ("default, 13 cps", False, 13),
+         ("default, 20 cps", False, 20), ("Blatant Mode", True, 13)]
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def slider_offset(cps):
+    """Mouse x from the slider's left edge that sets cps: 1 + trunc(dx / 320 * 19)."""
+    return 330 if cps >= 20 else int((cps - 1 + 0.5) * 320 / 19)
+
+
+def percentile(values, p):
+    values = sorted(values)
+    if not values:
+        return float("nan")
+    return values[min(len(values) - 1, int(len(values) * p / 100))]
+
+
+class Run:
+    """One program on one desktop: the game window, another window, the panel."""
+
+    def __init__(self, args, wine):
+        self.args = args
+        self.wine = wine
+        self.desktop = Desktop()
+        build = args.windows_build if wine else args.linux_build
+        ext = ".exe" if wine else ""
+        self.prefix = []
+        if wine:
+            self.desktop.env.update(wine_env(os.path.join(os.path.abspath(build), "wineprefix")))
+            self.prefix = ["wine"]
+        self.game_program = os.path.join(build, "tests", "game_window" + ext)
+        self.game_proc, self.log = self.start_game()
+        other = self.desktop.start(self.prefix + [self.game_program, "Other", "other", "0", "0", "300", "250"],
+                                   stdout=subprocess.PIPE, text=True)
+        self.desktop.procs.append(other)
+        Log(other).ready.wait(120)
+        self.clicker = self.desktop.start(self.prefix + [os.path.join(build, "bench", "clicker_fixed_seed" + ext)])
+        self.desktop.procs.append(self.clicker)
+        self.panel = self.desktop.find_window("Clicker")
+        self.game = self.desktop.find_window("LWJGL")
+        self.other = self.desktop.find_window("Other")
+        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
+        self.desktop.xdotool("windowmove", "--sync", self.other, 900, 40)
+        time.sleep(1.0)
+        self.pid = self.program_pid()
+        self.blatant = False
+
+    def start_game(self):
+        proc = self.desktop.start(self.prefix + [self.game_program, "LWJGL", "game", "40", "40", "300", "300"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.desktop.procs.append(proc)
+        log = Log(proc)
+        if not log.ready.wait(120):
+            raise RuntimeError("the game window did not start")
+        return proc, log
+
+    def program_pid(self):
+        if not self.wine:
+            return self.clicker.pid
+        for _ in range(50):
+            out = subprocess.run(["pgrep", "-n", "-f", "clicker_fixed_seed.exe"], capture_output=True, text=True).stdout
+            if out.strip():
+                return int(out.split()[0])
+            time.sleep(0.2)
+        raise RuntimeError("no Windows program process")
+
+    def click_panel(self, x, y):
+        # With the game window in front, the press on the panel would itself be clicked on at the
+        # game (the button is down and the game in front until the panel takes the focus): those
+        # clicks would fall outside the holds that the timings are compared over.
+        self.desktop.xdotool("windowactivate", "--sync", self.other)
+        time.sleep(0.15)
+        px, py, _, _ = self.desktop.geometry(self.panel)
+        self.desktop.move_to(px + x, py + y)
+        self.desktop.xdotool("mousedown", 1)
+        time.sleep(0.08)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.2)
+
+    def set_case(self, blatant, cps):
+        self.click_panel(35 + slider_offset(cps), 108)
+        if blatant != self.blatant:
+            self.click_panel(40, 146)
+            self.blatant = blatant
+
+    def hold(self, seconds):
+        """Holds the left button over the game window; returns the posted messages and the
+        user's own press and release, as the game window stamped them."""
+        gx, gy, gw, gh = self.desktop.geometry(self.game)
+        # The game in front first, as when the user is playing: the thread is then in its 2 ms
+        # idle, not its 100 ms one, when the button goes down.
+        self.desktop.xdotool("windowactivate", "--sync", self.game)
+        self.desktop.move_to(gx + gw // 2, gy + gh // 2)
+        time.sleep(0.2)
+        posted_mark, real_mark = len(self.log.entries), len(self.log.real)
+        self.desktop.xdotool("mousedown", 1)
+        time.sleep(seconds)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.4)
+        with self.log.lock:
+            return self.log.entries[posted_mark:], self.log.real[real_mark:]
+
+    def close(self):
+        self.desktop.xdotool("windowactivate", "--sync", self.panel)
+        self.desktop.xdotool("key", "alt+F4")
+        try:
+            self.clicker.wait(15)
+        except subprocess.TimeoutExpired:
+            pass
+        self.desktop.close()
+
+
+def replay(args, holds):
+    tool = os.path.join(args.linux_build, "bench", "click_replay")
+    spec = ["%d:%d:%d" % (int(b), c, n) for b, c, n in holds]
+    out = subprocess.run([tool, str(SEED)] + spec, capture_output=True, text=True, check=True).stdout
+    return [tuple(int(v) for v in line.split()) for line in out.splitlines()]
+
+
+def expected_rate(args, blatant, cps):
+    tool = os.path.join(args.linux_build, "bench", "click_replay")
+    out = subprocess.run([tool, "--mean", str(int(blatant)), str(cps), "200000"], capture_output=True,
+                         text=True, check=True).stdout
+    return float(out.split()[3])
+
+
+def measure_timing(run, args):
+    """Holds the button in each case; returns per-case records and the replayed sequence."""
+    run.click_panel(45, 72)  # arm
+    records = []
+    holds = []
+    for name, blatant, cps in CASES:
+        run.set_case(blatant, cps)
+        for _ in range(args.holds):
+            posted, real = run.hold(args.hold_seconds)
+            presses = sum(1 for e in posted if e[1])
+            holds.append((blatant, cps, presses))
+            records.append((name, blatant, cps, posted, real))
+    run.click_panel(45, 72)  # disarm
+    return records, replay(args, holds)
+
+
+def analyse(records, expected, args):
+    table = []
+    i = 0
+    by_case = {}
+    for name, blatant, cps, posted, real in records:
+        c = by_case.setdefault(name, {"latency": [], "press": [], "release": [], "clicks": 0, "span": 0.0,
+                                      "intervals": [], "bad": 0, "late": 0, "blatant": blatant, "cps": cps})
+        ok = all(e[1] == (k % 2 == 0) for k, e in enumerate(posted)) and (not posted or not posted[-1][1])
+        c["bad"] += 0 if ok else 1
+        real_press = next((t for t, p in real if p), None)
+        real_release = next((t for t, p in real if not p), None)
+        press_times = [e[0] for e in posted if e[1]]
+        c["holds"] = c.get("holds", 0) + 1
+        if real_press is not None and press_times:
+            c["latency"].append((press_times[0] - real_press) / 1000.0)
+        if real_release is not None:
+            c["late"] += sum(1 for t in press_times if t > real_release + 5000)
+        n = len(press_times)
+        want = expected[i:i + n]
+        i += n
+        pairs = [(posted[2 * k][0], posted[2 * k + 1][0]) for k in range(min(n, len(posted) // 2))]
+        for k, (down, up) in enumerate(pairs):
+            c["press"].append((up - down) / 1000.0 - want[k][0])
+            if k + 1 < len(pairs):
+                c["release"].append((pairs[k + 1][0] - up) / 1000.0 - want[k][1])
+                c["intervals"].append((pairs[k + 1][0] - down) / 1000.0)
+        if n > 1:
+            c["clicks"] += n - 1
+            c["span"] += (press_times[-1] - press_times[0]) / 1e6
+    for name, blatant, cps in CASES:
+        c = by_case[name]
+        c["achieved"] = c["clicks"] / c["span"] if c["span"] else float("nan")
+        c["expected"] = expected_rate(args, blatant, cps)
+        table.append((name, c))
+    return table
+
+
+def print_timing(title, table):
+    print("\n### %s" % title)
+    print("| case | start latency median / p95 | press overshoot median / p99 | release overshoot median / p99 "
+          "| achieved cps / expected mean | clicks | pairs broken | presses after release |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name, c in table:
+        print("| %s | %.1f / %.1f ms | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f | %d | %d | %d |" % (
+            name, statistics.median(c["latency"]) if c["latency"] else float("nan"), percentile(c["latency"], 95),
+            statistics.median(c["press"]), percentile(c["press"], 99),
+            statistics.median(c["release"]), percentile(c["release"], 99),
+            c["achieved"], c["expected"], len(c["press"]), c["bad"], c["late"]))
+
+
+def baseline(run, table, args):
+    """xdotool clicking at the same mean interval: press-to-press overshoot against its delay."""
+    rows = []
+    gx, gy, gw, gh = run.desktop.geometry(run.game)
+    for name, c in table:
+        delay = int(round(1000.0 / c["expected"]))
+        run.desktop.move_to(gx + gw // 2, gy + gh // 2)
+        mark = len(run.log.real)
+        run.desktop.xdotool("click", "--repeat", 40, "--delay", delay, 1)
+        time.sleep(0.5)
+        presses = [t for t, p in run.log.real[mark:] if p]
+        over = [(b - a) / 1000.0 - delay for a, b in zip(presses, presses[1:])]
+        rows.append((name, delay, len(presses), over))
+    print("\n| xdotool click --repeat 40 --delay D | D | clicks seen | interval overshoot median / p99 |")
+    print("|---|---|---|---|")
+    for name, delay, n, over in rows:
+        print("| as %s | %d ms | %d | %.2f / %.2f ms |" % (name, delay, n, statistics.median(over) if over else float("nan"),
+                                                        percentile(over, 99)))
+
+
+def threads(pid):
+    """Per thread: (cpu ticks, context switches)."""
+    out = {}
+    for task in glob.glob("/proc/%d/task/*" % pid):
+        try:
+            with open(task + "/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(task + "/status") as f:
+                status = f.read()
+        except OSError:
+            continue
+        switches = sum(int(line.split()[1]) for line in status.splitlines() if "ctxt_switches" in line)
+        out[os.path.basename(task)] = (int(fields[11]) + int(fields[12]), switches)
+    return out
+
+
+def peak_memory_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def sample(run, seconds, during=None):
+    before = threads(run.pid)
+    start = time.time()
+    if during:
+        during(seconds)
+    else:
+        time.sleep(seconds)
+    wall = time.time() - start
+    after = threads(run.pid)
+    delta = {t: (after[t][0] - before[t][0], after[t][1] - before[t][1]) for t in after if t in before}
+    process = sum(d[0] for d in delta.values()) / CLK_TCK / wall * 100
+    return delta, process, wall
+
+
+def measure_cost(run, args):
+    s = args.cost_seconds
+    run.click_panel(45, 72)  # arm; the button stays up
+    delta, process, wall = sample(run, s)
+    # The click thread wakes every 2 ms while idle: the thread with the most switches.
+    tid = max(delta, key=lambda t: delta[t][1])
+    rows = [("armed, button up", process, delta[tid][0] / CLK_TCK / wall * 100, delta[tid][1] / wall)]
+
+    def hold(seconds):
+        run.hold(seconds)
+    delta, process, wall = sample(run, s, hold)
+    rows.append(("clicking (button held)", process, delta[tid][0] / CLK_TCK / wall * 100, delta[tid][1] / wall))
+
+    px, py, _, _ = run.desktop.geometry(run.panel)
+    run.desktop.xdotool("windowsize", "--sync", run.other, 500, 300)
+    run.desktop.xdotool("windowmove", "--sync", run.other, px - 20, py - 30)
+    run.desktop.xdotool("windowactivate", "--sync", run.other)
+    delta, process, wall = sample(run, s)
+    rows.append(("armed, panel behind another window", process, delta[tid][0] / CLK_TCK / wall * 100,
+                 delta[tid][1] / wall))
+    print("\n| %d s each | process CPU (%% of one core) | click thread CPU | click thread context switches/s |" % s)
+    print("|---|---|---|---|")
+    for name, proc, thread, wakeups in rows:
+        print("| %s | %.2f %% | %.2f %% | %.0f |" % (name, proc, thread, wakeups))
+    print("\npeak memory (VmHWM): %.1f MiB" % (peak_memory_kib(run.pid) / 1024.0))
+
+
+def chart(path, intervals, args):
+    """Measured press-to-press intervals beside the expected distribution, as a PNG."""
+    tool = os.path.join(args.linux_build, "bench", "click_replay")
+    expected = subprocess.run([tool, "--cycles", "0", "13", "100000"], capture_output=True, text=True,
+                              check=True).stdout.split()
+    data = os.path.splitext(path)[0]
+    with open(data + ".measured.dat", "w") as f:
+        f.write("\n".join("%.3f" % v for v in intervals) + "\n")
+    with open(data + ".expected.dat", "w") as f:
+        f.write("\n".join(expected) + "\n")
+    script = """
+set terminal pngcairo size 800,450
+set output '{png}'
+set title 'Default mode at 13 cps: press-to-press interval at the game window'
+set xlabel 'interval (ms)'
+set ylabel 'share of clicks per 2 ms'
+set xrange [30:160]
+set style fill transparent solid 0.45 noborder
+bin(x) = 2 * floor(x / 2) + 1
+stats '{m}' nooutput
+nm = STATS_records
+stats '{e}' nooutput
+ne = STATS_records
+plot '{e}' using (bin($1)):(1.0 / ne) smooth frequency with boxes lc rgb '#808080' title 'expected (ClickTimer, same settings)', \\
+     '{m}' using (bin($1)):(1.0 / nm) smooth frequency with linespoints lw 2 pt 7 ps 0.6 lc rgb '#b42828' title sprintf('measured, native (%d clicks)', nm)
+""".format(png=path, m=data + ".measured.dat", e=data + ".expected.dat")
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    os.remove(data + ".measured.dat")
+    os.remove(data + ".expected.dat")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--linux-build", required=True)
+    parser.add_argument("--windows-build")
+    parser.add_argument("--holds", type=int, default=10)
+    parser.add_argument("--hold-seconds", type=float, default=2.0)
+    parser.add_argument("--cost-seconds", type=int, default=10)
+    parser.add_argument("--chart")
+    args = parser.parse_args()
+
+    builds = [("Linux build, native", False)]
+    if args.windows_build:
+        builds.append(("Windows build under Wine", True))
+    for title, wine in builds:
+        run = Run(args, wine)
+        try:
+            records, expected = measure_timing(run, args)
+            table = analyse(records, expected, args)
+            print_timing(title, table)
+            baseline(run, table, args)
+            measure_cost(run, args)
+            if args.chart and not wine:
+                chart(args.chart, dict(table)["default, 13 cps"]["intervals"], args)
+        finally:
+            run.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

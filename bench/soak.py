@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""A soak run of the real program on a private X display with a window manager.
+
+For the given time, a seeded random sequence of what a user does: hold and release the left
+button over the game window, arm and disarm by the switch and by the hotkey, bring another window
+in front of the game and back while holding, close the game window and open it again, flip Blatant
+Mode and move the slider between holds. Then the window system's close request.
+
+Reports the program's memory at the start and at the end. Fails (exit status 1) only on broken
+behaviour: the program ends early or not with status 0, or a press at a game window without its
+release.
+
+usage: soak.py --build DIR [--wine] [--seconds N] [--seed N]
+"""
+
+import argparse
+import os
+import random
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from desktop import Desktop, Log, wine_env  # noqa: E402
+
+
+def rss_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return {k: int(v.split()[0]) for k, v in (line.split(":", 1) for line in f) if k in ("VmRSS", "VmHWM")}
+
+
+class Soak:
+    def __init__(self, args):
+        self.args = args
+        self.desktop = Desktop()
+        ext = ".exe" if args.wine else ""
+        self.prefix = []
+        if args.wine:
+            self.desktop.env.update(wine_env(os.path.join(os.path.abspath(args.build), "wineprefix")))
+            self.prefix = ["wine"]
+        self.game_program = os.path.join(args.build, "tests", "game_window" + ext)
+        self.logs = []
+        self.game_proc = None
+        self.open_game()
+        other = self.desktop.start(self.prefix + [self.game_program, "Other", "other", "0", "0", "250", "200"],
+                                   stdout=subprocess.PIPE, text=True)
+        self.desktop.procs.append(other)
+        Log(other).ready.wait(120)
+        self.other = self.desktop.find_window("Other")
+        self.desktop.xdotool("windowmove", "--sync", self.other, 900, 40)
+        self.clicker = self.desktop.start(self.prefix + [os.path.join(args.build, "src", "clicker" + ext)])
+        self.desktop.procs.append(self.clicker)
+        self.panel = self.desktop.find_window("Clicker")
+        time.sleep(1.0)
+        self.pid = self.clicker.pid
+        if args.wine:
+            out = subprocess.run(["pgrep", "-n", "-f", "src/clicker.exe"], capture_output=True, text=True).stdout
+            self.pid = int(out.split()[0])
+        self.counts = {}
+
+    def open_game(self):
+        proc = self.desktop.start(self.prefix + [self.game_program, "LWJGL", "game", "40", "40", "300", "300"],
+                                  stdout=subprocess.PIPE, text=True)
+        log = Log(proc)
+        if not log.ready.wait(120):
+            raise RuntimeError("the game window did not start")
+        self.game_proc, self.log = proc, log
+        self.logs.append(log)
+        self.game = self.desktop.find_window("LWJGL")
+        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
+
+    def close_game(self):
+        self.game_proc.terminate()
+        self.game_proc.wait(30)
+        time.sleep(0.3)
+
+    def click_panel(self, x, y):
+        px, py, _, _ = self.desktop.geometry(self.panel)
+        self.desktop.move_to(px + x, py + y)
+        self.desktop.xdotool("mousedown", 1)
+        time.sleep(0.06)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.15)
+
+    def key(self, name):
+        self.desktop.xdotool("keydown", name)
+        time.sleep(0.12)
+        self.desktop.xdotool("keyup", name)
+        time.sleep(0.1)
+
+    def press_over_game(self):
+        gx, gy, gw, gh = self.desktop.geometry(self.game)
+        self.desktop.move_to(gx + gw // 2, gy + gh // 2)
+        self.desktop.xdotool("mousedown", 1)
+        if self.args.wine:
+            self.desktop.xdotool("windowactivate", "--sync", self.game)
+
+    def act(self, rng):
+        action = rng.choice(["hold", "hold", "hold", "switch", "hotkey", "behind", "reopen", "blatant", "slider"])
+        self.counts[action] = self.counts.get(action, 0) + 1
+        if action == "hold":
+            self.press_over_game()
+            time.sleep(rng.uniform(0.2, 1.5))
+            self.desktop.xdotool("mouseup", 1)
+        elif action == "switch":
+            self.click_panel(45, 72)
+        elif action == "hotkey":
+            self.desktop.xdotool("windowactivate", "--sync", self.game)
+            self.key("F8")
+        elif action == "behind":
+            self.press_over_game()
+            time.sleep(0.3)
+            self.desktop.xdotool("windowactivate", "--sync", self.other)
+            time.sleep(rng.uniform(0.1, 0.5))
+            self.desktop.xdotool("windowactivate", "--sync", self.game)
+            time.sleep(0.3)
+            self.desktop.xdotool("mouseup", 1)
+        elif action == "reopen":
+            self.close_game()
+            self.open_game()
+        elif action == "blatant":
+            self.click_panel(40, 146)
+        elif action == "slider":
+            self.click_panel(35 + rng.randint(0, 330), 108)
+        time.sleep(0.2)
+
+    def run(self):
+        rng = random.Random(self.args.seed)
+        # A hotkey to toggle with: F8, captured through the button.
+        self.click_panel(360, 72)
+        self.key("F8")
+        self.click_panel(45, 72)
+        start = rss_kib(self.pid)
+        end_at = time.time() + self.args.seconds
+        while time.time() < end_at:
+            if self.clicker.poll() is not None:
+                break
+            self.act(rng)
+        alive = self.clicker.poll() is None
+        end = rss_kib(self.pid) if alive else {}
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.5)
+        status = None
+        if alive:
+            self.desktop.xdotool("windowactivate", "--sync", self.panel)
+            self.desktop.xdotool("key", "alt+F4")
+            try:
+                status = self.clicker.wait(15)
+            except subprocess.TimeoutExpired:
+                status = "did not end"
+        time.sleep(0.3)
+        posted = sum(len(log.entries) for log in self.logs)
+        unpaired = 0
+        for log in self.logs:
+            for k, e in enumerate(log.entries):
+                if e[1] != (k % 2 == 0):
+                    unpaired += 1
+                    break
+            if log.entries and log.entries[-1][1]:
+                unpaired += 1
+        self.desktop.close()
+
+        print("soak: %.0f s, seed %d, %s" % (self.args.seconds, self.args.seed,
+                                             ", ".join("%s %d" % kv for kv in sorted(self.counts.items()))))
+        print("messages at the game windows: %d posted, over %d windows" % (posted, len(self.logs)))
+        print("memory: VmRSS %s KiB at the start, %s KiB at the end; peak %s KiB" % (
+            start.get("VmRSS"), end.get("VmRSS", "?"), end.get("VmHWM", "?")))
+        print("program alive until the close request: %s; exit status: %s" % (alive, status))
+        print("game windows with a press lacking its release: %d" % unpaired)
+        ok = alive and status == 0 and unpaired == 0 and posted > 0
+        print("%d passed, %d failed" % (1 if ok else 0, 0 if ok else 1))
+        return 0 if ok else 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--seconds", type=float, default=300)
+    parser.add_argument("--seed", type=int, default=int(time.time()) % 100000)
+    args = parser.parse_args()
+    soak = Soak(args)
+    return soak.run()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
