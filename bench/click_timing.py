@@ -22,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import Desktop, Log, wine_env  # noqa: E402
+from desktop import Scene  # noqa: E402
 
 SEED = 20261214
 CASES = [("default, 8 cps", False, 8), ("default, 13 cps", False, 13),
@@ -42,67 +42,24 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(len(values) * p / 100))]
 
 
-class Run:
-    """One program on one desktop: the game window, another window, the panel."""
+class Run(Scene):
+    """The benchmark build of the program beside the logging game window."""
 
     def __init__(self, args, wine):
-        self.args = args
-        self.wine = wine
-        self.desktop = Desktop()
         build = args.windows_build if wine else args.linux_build
         ext = ".exe" if wine else ""
-        self.prefix = []
-        if wine:
-            self.desktop.env.update(wine_env(os.path.join(os.path.abspath(build), "wineprefix")))
-            self.prefix = ["wine"]
-        self.game_program = os.path.join(build, "tests", "game_window" + ext)
-        self.game_proc, self.log = self.start_game()
-        other = self.desktop.start(self.prefix + [self.game_program, "Other", "other", "0", "0", "300", "250"],
-                                   stdout=subprocess.PIPE, text=True)
-        self.desktop.procs.append(other)
-        Log(other).ready.wait(120)
-        self.clicker = self.desktop.start(self.prefix + [os.path.join(build, "bench", "clicker_fixed_seed" + ext)])
-        self.desktop.procs.append(self.clicker)
-        self.panel = self.desktop.find_window("Clicker")
-        self.game = self.desktop.find_window("LWJGL")
-        self.other = self.desktop.find_window("Other")
-        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
-        self.desktop.xdotool("windowmove", "--sync", self.other, 900, 40)
-        time.sleep(1.0)
-        self.pid = self.program_pid()
+        super().__init__(os.path.join(build, "bench", "clicker_fixed_seed" + ext),
+                         os.path.join(build, "tests", "game_window" + ext),
+                         os.path.join(build, "wineprefix") if wine else None)
         self.blatant = False
 
-    def start_game(self):
-        proc = self.desktop.start(self.prefix + [self.game_program, "LWJGL", "game", "40", "40", "300", "300"],
-                                  stdout=subprocess.PIPE, text=True)
-        self.desktop.procs.append(proc)
-        log = Log(proc)
-        if not log.ready.wait(120):
-            raise RuntimeError("the game window did not start")
-        return proc, log
-
-    def program_pid(self):
-        if not self.wine:
-            return self.clicker.pid
-        for _ in range(50):
-            out = subprocess.run(["pgrep", "-n", "-f", "clicker_fixed_seed.exe"], capture_output=True, text=True).stdout
-            if out.strip():
-                return int(out.split()[0])
-            time.sleep(0.2)
-        raise RuntimeError("no Windows program process")
-
-    def click_panel(self, x, y):
+    def click_panel(self, x, y, hold=0.08):
         # With the game window in front, the press on the panel would itself be clicked on at the
         # game (the button is down and the game in front until the panel takes the focus): those
         # clicks would fall outside the holds that the timings are compared over.
         self.desktop.xdotool("windowactivate", "--sync", self.other)
         time.sleep(0.15)
-        px, py, _, _ = self.desktop.geometry(self.panel)
-        self.desktop.move_to(px + x, py + y)
-        self.desktop.xdotool("mousedown", 1)
-        time.sleep(0.08)
-        self.desktop.xdotool("mouseup", 1)
-        time.sleep(0.2)
+        super().click_panel(x, y, hold)
 
     def set_case(self, blatant, cps):
         self.click_panel(35 + slider_offset(cps), 108)
@@ -113,14 +70,12 @@ class Run:
     def hold(self, seconds):
         """Holds the left button over the game window; returns the posted messages and the
         user's own press and release, as the game window stamped them."""
-        gx, gy, gw, gh = self.desktop.geometry(self.game)
         # The game in front first, as when the user is playing: the thread is then in its 2 ms
         # idle, not its 100 ms one, when the button goes down.
         self.desktop.xdotool("windowactivate", "--sync", self.game)
-        self.desktop.move_to(gx + gw // 2, gy + gh // 2)
         time.sleep(0.2)
         posted_mark, real_mark = len(self.log.entries), len(self.log.real)
-        self.desktop.xdotool("mousedown", 1)
+        self.press_over_game()
         time.sleep(seconds)
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.4)
@@ -128,13 +83,8 @@ class Run:
             return self.log.entries[posted_mark:], self.log.real[real_mark:]
 
     def close(self):
-        self.desktop.xdotool("windowactivate", "--sync", self.panel)
-        self.desktop.xdotool("key", "alt+F4")
-        try:
-            self.clicker.wait(15)
-        except subprocess.TimeoutExpired:
-            pass
-        self.desktop.close()
+        self.request_close()
+        super().close()
 
 
 def replay(args, holds):

@@ -16,12 +16,11 @@ usage: soak.py --build DIR [--wine] [--seconds N] [--seed N]
 import argparse
 import os
 import random
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import Desktop, Log, wine_env  # noqa: E402
+from desktop import Scene  # noqa: E402
 
 
 def rss_kib(pid):
@@ -29,70 +28,18 @@ def rss_kib(pid):
         return {k: int(v.split()[0]) for k, v in (line.split(":", 1) for line in f) if k in ("VmRSS", "VmHWM")}
 
 
-class Soak:
+class Soak(Scene):
     def __init__(self, args):
         self.args = args
-        self.desktop = Desktop()
         ext = ".exe" if args.wine else ""
-        self.prefix = []
-        if args.wine:
-            self.desktop.env.update(wine_env(os.path.join(os.path.abspath(args.build), "wineprefix")))
-            self.prefix = ["wine"]
-        self.game_program = os.path.join(args.build, "tests", "game_window" + ext)
-        self.logs = []
-        self.game_proc = None
-        self.open_game()
-        other = self.desktop.start(self.prefix + [self.game_program, "Other", "other", "0", "0", "250", "200"],
-                                   stdout=subprocess.PIPE, text=True)
-        self.desktop.procs.append(other)
-        Log(other).ready.wait(120)
-        self.other = self.desktop.find_window("Other")
-        self.desktop.xdotool("windowmove", "--sync", self.other, 900, 40)
-        self.clicker = self.desktop.start(self.prefix + [os.path.join(args.build, "src", "clicker" + ext)])
-        self.desktop.procs.append(self.clicker)
-        self.panel = self.desktop.find_window("Clicker")
-        time.sleep(1.0)
-        self.pid = self.clicker.pid
-        if args.wine:
-            out = subprocess.run(["pgrep", "-n", "-f", "src/clicker.exe"], capture_output=True, text=True).stdout
-            self.pid = int(out.split()[0])
+        super().__init__(os.path.join(args.build, "src", "clicker" + ext),
+                         os.path.join(args.build, "tests", "game_window" + ext),
+                         os.path.join(args.build, "wineprefix") if args.wine else None)
         self.counts = {}
 
-    def open_game(self):
-        proc = self.desktop.start(self.prefix + [self.game_program, "LWJGL", "game", "40", "40", "300", "300"],
-                                  stdout=subprocess.PIPE, text=True)
-        log = Log(proc)
-        if not log.ready.wait(120):
-            raise RuntimeError("the game window did not start")
-        self.game_proc, self.log = proc, log
-        self.logs.append(log)
-        self.game = self.desktop.find_window("LWJGL")
-        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
-
-    def close_game(self):
-        self.game_proc.terminate()
-        self.game_proc.wait(30)
-        time.sleep(0.3)
-
-    def click_panel(self, x, y):
-        px, py, _, _ = self.desktop.geometry(self.panel)
-        self.desktop.move_to(px + x, py + y)
-        self.desktop.xdotool("mousedown", 1)
-        time.sleep(0.06)
-        self.desktop.xdotool("mouseup", 1)
-        time.sleep(0.15)
-
-    def key(self, name):
-        self.desktop.xdotool("keydown", name)
-        time.sleep(0.12)
-        self.desktop.xdotool("keyup", name)
-        time.sleep(0.1)
-
     def press_over_game(self):
-        gx, gy, gw, gh = self.desktop.geometry(self.game)
-        self.desktop.move_to(gx + gw // 2, gy + gh // 2)
-        self.desktop.xdotool("mousedown", 1)
-        if self.args.wine:
+        super().press_over_game()
+        if self.wine:
             self.desktop.xdotool("windowactivate", "--sync", self.game)
 
     def act(self, rng):
@@ -106,7 +53,7 @@ class Soak:
             self.click_panel(45, 72)
         elif action == "hotkey":
             self.desktop.xdotool("windowactivate", "--sync", self.game)
-            self.key("F8")
+            self.key("F8", hold=0.12)
         elif action == "behind":
             self.press_over_game()
             time.sleep(0.3)
@@ -128,7 +75,7 @@ class Soak:
         rng = random.Random(self.args.seed)
         # A hotkey to toggle with: F8, captured through the button.
         self.click_panel(360, 72)
-        self.key("F8")
+        self.key("F8", hold=0.12)
         self.click_panel(45, 72)
         start = rss_kib(self.pid)
         end_at = time.time() + self.args.seconds
@@ -140,14 +87,7 @@ class Soak:
         end = rss_kib(self.pid) if alive else {}
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.5)
-        status = None
-        if alive:
-            self.desktop.xdotool("windowactivate", "--sync", self.panel)
-            self.desktop.xdotool("key", "alt+F4")
-            try:
-                status = self.clicker.wait(15)
-            except subprocess.TimeoutExpired:
-                status = "did not end"
+        status = self.request_close() if alive else None
         time.sleep(0.3)
         posted = sum(len(log.entries) for log in self.logs)
         unpaired = 0
@@ -158,7 +98,7 @@ class Soak:
                     break
             if log.entries and log.entries[-1][1]:
                 unpaired += 1
-        self.desktop.close()
+        self.close()
 
         print("soak: %.0f s, seed %d, %s" % (self.args.seconds, self.args.seed,
                                              ", ".join("%s %d" % kv for kv in sorted(self.counts.items()))))

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "click/state.h"
+#include "support/fresh_settings.h"
 #include "platform/fake_platform.h"
 #include "platform/virtual_keys.h"
 
@@ -19,12 +20,7 @@ class ClickerPassTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FakePlatform::Reset();
-        State::cps = 13;
-        State::enabled = false;
-        State::blatant = false;
-        State::bindKey = 0;
-        State::isBinding = false;
-        g_Running = true;
+        ResetSettings();
     }
     void TearDown() override { g_Running = true; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "click/state.h"
+#include "support/fresh_settings.h"
 #include "platform/fake_platform.h"
 #include "support/headless_ui.h"
 
@@ -19,11 +20,7 @@ class FixedUiTest : public ::testing::TestWithParam<ImVec2> {
 protected:
     void SetUp() override {
         FakePlatform::Reset();
-        State::cps = 13;
-        State::enabled = false;
-        State::blatant = false;
-        State::bindKey = 0;
-        State::isBinding = false;
+        ResetSettings();
         ui = std::make_unique<HeadlessUi>(GetParam().x, GetParam().y);
         ui->Settle(DrawFixedUI);
     }

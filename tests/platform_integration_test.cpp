@@ -7,6 +7,7 @@
 
 #include "click/clicker_thread.h"
 #include "click/state.h"
+#include "support/fresh_settings.h"
 #include "platform/platform.h"
 #include "platform/random_seed.h"
 #include "platform/virtual_keys.h"
@@ -23,12 +24,7 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(Platform::Open(), nullptr);
-        State::enabled = false;
-        State::blatant = false;
-        State::cps = 13;
-        State::bindKey = 0;
-        State::isBinding = false;
-        g_Running = true;
+        ResetSettings();
         TestDesktop::MovePointer(1200, 1000);  // away from every test window
     }
 

@@ -38,10 +38,12 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
         self.env.pop("WAYLAND_DISPLAY", None)
         self.procs.append(self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL))
-        for _ in range(100):
+        # Windows mapped while the window manager is still starting can be left unmapped.
+        for _ in range(200):
             if self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0:
                 break
             time.sleep(0.05)
+        time.sleep(0.5)
 
     def start(self, cmd, **kw):
         kw.setdefault("stdout", subprocess.DEVNULL)
@@ -145,3 +147,103 @@ class Log:
             return len(self.entries)
 
 
+
+
+class Scene:
+    """The program next to a logging game window of class "LWJGL" and another window, on a
+    private desktop; under Wine when a prefix is given (all three are then Windows programs)."""
+
+    def __init__(self, program, game_program, wine_prefix=None):
+        self.desktop = Desktop()
+        try:
+            self._start(program, game_program, wine_prefix)
+        except BaseException:
+            # Nothing may outlive a failed start: a test runner waits for every child that
+            # holds its output.
+            self.desktop.close()
+            raise
+
+    def _start(self, program, game_program, wine_prefix):
+        self.wine = wine_prefix is not None
+        self.prefix = []
+        if self.wine:
+            self.desktop.env.update(wine_env(os.path.abspath(wine_prefix)))
+            self.prefix = ["wine"]
+        self.game_program = game_program
+        self.logs = []
+        self.open_game()
+        other = self.desktop.start(self.prefix + [game_program, "Other", "other", "0", "0", "250", "200"],
+                                   stdout=subprocess.PIPE, text=True)
+        self.desktop.procs.append(other)
+        if not Log(other).ready.wait(120):
+            raise RuntimeError("the other window did not start")
+        self.other = self.desktop.find_window("Other")
+        self.clicker = self.desktop.start(self.prefix + [program], stderr=subprocess.PIPE)
+        self.desktop.procs.append(self.clicker)
+        self.panel = self.desktop.find_window("Clicker")
+        # Away from the panel, which opens in the middle of the screen.
+        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
+        self.desktop.xdotool("windowmove", "--sync", self.other, 900, 40)
+        time.sleep(1.0)
+        self.pid = self.clicker.pid
+        if self.wine:  # the Windows process, not the loader that started it
+            name = os.path.basename(program)
+            for _ in range(50):
+                out = subprocess.run(["pgrep", "-n", "-f", name], capture_output=True, text=True).stdout
+                if out.strip():
+                    self.pid = int(out.split()[0])
+                    break
+                time.sleep(0.2)
+
+    def open_game(self):
+        proc = self.desktop.start(self.prefix + [self.game_program, "LWJGL", "game", "40", "40", "300", "300"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.desktop.procs.append(proc)
+        log = Log(proc)
+        if not log.ready.wait(120):
+            raise RuntimeError("the game window did not start")
+        self.game_proc, self.log = proc, log
+        self.logs.append(log)
+        self.game = self.desktop.find_window("LWJGL")
+        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
+
+    def close_game(self):
+        self.game_proc.terminate()
+        self.game_proc.wait(30)
+        time.sleep(0.3)
+
+    def panel_origin(self):
+        x, y, _, _ = self.desktop.geometry(self.panel)
+        return x, y
+
+    def click_panel(self, x, y, hold=0.08):
+        px, py = self.panel_origin()
+        self.desktop.move_to(px + x, py + y)
+        self.desktop.xdotool("mousedown", 1)
+        time.sleep(hold)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.15)
+
+    def press_over_game(self):
+        gx, gy, gw, gh = self.desktop.geometry(self.game)
+        self.desktop.move_to(gx + gw // 2, gy + gh // 2)
+        self.desktop.xdotool("mousedown", 1)
+
+    def key(self, name, hold=0.15):
+        self.desktop.xdotool("keydown", name)
+        time.sleep(hold)
+        self.desktop.xdotool("keyup", name)
+        time.sleep(0.2)
+
+    def request_close(self, timeout=15):
+        """The window system's close request (Alt+F4); the program's exit status, or None."""
+        self.desktop.xdotool("windowactivate", "--sync", self.panel)
+        time.sleep(0.2)
+        self.desktop.xdotool("key", "alt+F4")
+        try:
+            return self.clicker.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def close(self):
+        self.desktop.close()

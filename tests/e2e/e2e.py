@@ -12,13 +12,12 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Log, close_to, wine_env  # noqa: E402
+from desktop import Scene, close_to  # noqa: E402
 
 ARGS = None
 
@@ -38,61 +37,26 @@ STATUS_REGION = (35, 168, 200, 22)  # clear of the credit line
 
 
 class EndToEnd(unittest.TestCase):
-    desktop = None
+    scene = None
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
-        cls.wine = ARGS.wine is not None
-        if cls.wine:
-            cls.desktop.env.update(wine_env(ARGS.wine))
-            prefix = ["wine"]
-        else:
-            prefix = []
-        cls.prefix = prefix
-        cls.game_proc = cls.desktop.start(prefix + [ARGS.game, "LWJGL", "game", "100", "100", "300", "300"],
-                                          stdout=subprocess.PIPE, text=True)
-        cls.desktop.procs.append(cls.game_proc)
-        cls.log = Log(cls.game_proc)
-        if not cls.log.ready.wait(120):
-            raise RuntimeError("the game window did not start")
-        cls.other_proc = cls.desktop.start(prefix + [ARGS.game, "Other", "other", "700", "100", "200", "200"],
-                                           stdout=subprocess.PIPE, text=True)
-        cls.desktop.procs.append(cls.other_proc)
-        cls.other_log = Log(cls.other_proc)
-        cls.other_log.ready.wait(120)
-        cls.clicker = cls.desktop.start(prefix + [ARGS.clicker], stderr=subprocess.PIPE)
-        cls.desktop.procs.append(cls.clicker)
-        cls.panel = cls.desktop.find_window("Clicker")
-        cls.game = cls.desktop.find_window("LWJGL")
-        cls.other = cls.desktop.find_window("Other")
-        # Away from the panel, which opens in the middle of the screen.
-        cls.desktop.xdotool("windowmove", "--sync", cls.game, 40, 40)
-        cls.desktop.xdotool("windowmove", "--sync", cls.other, 900, 40)
-        time.sleep(1.0)
+        cls.scene = Scene(ARGS.clicker, ARGS.game, ARGS.wine)
+        cls.desktop = cls.scene.desktop
+        cls.log = cls.scene.log
+        cls.panel, cls.game, cls.other = cls.scene.panel, cls.scene.game, cls.scene.other
+        cls.wine = cls.scene.wine
 
     @classmethod
     def tearDownClass(cls):
-        if cls.desktop:
-            cls.desktop.close()
+        if cls.scene:
+            cls.scene.close()
 
     # helpers
 
-    def panel_origin(self):
-        x, y, _, _ = self.desktop.geometry(self.panel)
-        return x, y
-
     def at_panel(self, x, y):
-        px, py = self.panel_origin()
+        px, py = self.scene.panel_origin()
         return px + x, py + y
-
-    def click_panel(self, x, y):
-        sx, sy = self.at_panel(x, y)
-        self.desktop.move_to(sx, sy)
-        self.desktop.xdotool("mousedown", 1)
-        time.sleep(0.08)
-        self.desktop.xdotool("mouseup", 1)
-        time.sleep(0.15)
 
     def panel_pixel(self, x, y):
         sx, sy = self.at_panel(x, y)
@@ -109,13 +73,11 @@ class EndToEnd(unittest.TestCase):
 
     def set_armed(self, wanted):
         if self.armed() != wanted:
-            self.click_panel(45, 72)
+            self.scene.click_panel(45, 72)
         self.assertEqual(self.armed(), wanted)
 
     def hold_over_game(self):
-        gx, gy, gw, gh = self.desktop.geometry(self.game)
-        self.desktop.move_to(gx + gw // 2, gy + gh // 2)
-        self.desktop.xdotool("mousedown", 1)
+        self.scene.press_over_game()
         time.sleep(0.05)
         if self.wine:
             self.desktop.xdotool("windowactivate", "--sync", self.game)
@@ -129,11 +91,8 @@ class EndToEnd(unittest.TestCase):
         return (sum(1 for p in px if close_to(p, STATUS_LEGIT, 2)),
                 sum(1 for p in px if close_to(p, STATUS_BLATANT, 2)))
 
-    def assert_well_formed(self, entries, whole=True):
+    def assert_well_formed(self, entries):
         """Presses and releases alternate, each with a real click's fields."""
-        if not whole:
-            if entries and not entries[0][1]:
-                entries = entries[1:]
         self.assertTrue(entries, "no clicks")
         expected = {True: ARGS.press_detail, False: ARGS.release_detail}
         for i, (_, press, detail) in enumerate(entries):
@@ -141,18 +100,12 @@ class EndToEnd(unittest.TestCase):
             self.assertEqual(detail, expected[press], "message %d" % i)
         self.assertFalse(entries[-1][1], "a press without its release")
 
-    def keypress(self, key, hold=0.15):
-        self.desktop.xdotool("keydown", key)
-        time.sleep(hold)
-        self.desktop.xdotool("keyup", key)
-        time.sleep(0.2)
-
     # the run, in order
 
     def test_01_panel_is_drawn(self):
         _, _, w, h = self.desktop.geometry(self.panel)
         self.assertEqual((w, h), (420, 200))
-        x, y = self.panel_origin()
+        x, y = self.scene.panel_origin()
         self.assertEqual((x, y), ((1280 - 420) // 2, (1024 - 200) // 2), "centred on the screen")
         self.assertTrue(close_to(self.panel_pixel(5, 100), WINDOW_BG), "window background")
         self.assertTrue(close_to(self.panel_pixel(20, 120), PANEL_FILL), "panel fill")
@@ -165,7 +118,7 @@ class EndToEnd(unittest.TestCase):
             self.desktop.screenshot(ARGS.screenshot, (420, 200, x, y))
 
     def test_02_switch_arms(self):
-        self.click_panel(45, 72)
+        self.scene.click_panel(45, 72)
         self.assertTrue(self.armed())
 
     def test_03_clicks_while_held_and_stops_on_release(self):
@@ -204,7 +157,7 @@ class EndToEnd(unittest.TestCase):
 
     def test_05_blatant_mode_splits_80_20(self):
         self.set_armed(True)
-        self.click_panel(40, 146)
+        self.scene.click_panel(40, 146)
         legit, blatant = self.status_counts()
         self.assertGreater(blatant, 5, "status line in red")
         self.assertEqual(legit, 0)
@@ -223,24 +176,24 @@ class EndToEnd(unittest.TestCase):
                 shares.append(press / cycle)
         self.assertGreaterEqual(len(shares), 15)
         self.assertAlmostEqual(statistics.median(shares), 0.8, delta=0.05)
-        self.click_panel(40, 146)
+        self.scene.click_panel(40, 146)
         self.assertEqual(self.status_counts()[1], 0)
 
     def test_06_hotkey_captured_then_toggles(self):
         self.set_armed(False)
-        self.click_panel(360, 72)  # the hotkey button: capture starts
+        self.scene.click_panel(360, 72)  # the hotkey button: capture starts
         # Held through a few frames; still down when the click thread next polls it, so that
         # poll counts as a press.
-        self.keypress("F8", hold=0.3)
+        self.scene.key("F8", hold=0.3)
         self.assertTrue(self.armed(), "the key held at the end of the capture toggles once")
-        self.keypress("F8")
+        self.scene.key("F8")
         self.assertFalse(self.armed())
-        self.keypress("F8")
+        self.scene.key("F8")
         self.assertTrue(self.armed())
         start = self.log.mark()
         self.hold_over_game()
         time.sleep(0.8)
-        self.keypress("F8")  # disarmed while the button is still held
+        self.scene.key("F8")  # disarmed while the button is still held
         time.sleep(0.3)
         stopped = self.log.mark()
         time.sleep(0.6)
@@ -250,7 +203,7 @@ class EndToEnd(unittest.TestCase):
         self.assertFalse(self.armed())
 
     def test_07_drags_by_the_top_strip(self):
-        before = self.panel_origin()
+        before = self.scene.panel_origin()
         sx, sy = self.at_panel(200, 20)
         self.desktop.move_to(sx, sy)
         self.desktop.xdotool("mousedown", 1)
@@ -260,7 +213,7 @@ class EndToEnd(unittest.TestCase):
         time.sleep(0.2)
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.4)
-        after = self.panel_origin()
+        after = self.scene.panel_origin()
         self.assertAlmostEqual(after[0] - before[0], 100, delta=6)
         self.assertAlmostEqual(after[1] - before[1], 60, delta=6)
         # Below the strip the panel does not move.
@@ -271,17 +224,10 @@ class EndToEnd(unittest.TestCase):
         time.sleep(0.2)
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.3)
-        self.assertEqual(self.panel_origin(), after)
+        self.assertEqual(self.scene.panel_origin(), after)
 
     def test_08_close_ends_with_status_0(self):
-        self.desktop.xdotool("windowactivate", "--sync", self.panel)
-        time.sleep(0.2)
-        self.desktop.xdotool("key", "alt+F4")
-        try:
-            status = self.clicker.wait(15)
-        except subprocess.TimeoutExpired:
-            self.fail("the program did not end")
-        self.assertEqual(status, 0)
+        self.assertEqual(self.scene.request_close(), 0)
 
 
 def main():

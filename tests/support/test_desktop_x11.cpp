@@ -65,10 +65,13 @@ Platform::Window OpenWindow(const char* className, const char* instanceName, int
     hint.res_class = const_cast<char*>(className);
     XSetClassHint(g_display, win, &hint);
     XStoreName(g_display, win, className);
-    XMapRaised(g_display, win);
-    XSync(g_display, False);
-    // Wait until it is mapped, so that focus and pointer can go to it.
-    for (int i = 0; i < 200; ++i) {
+    // Wait until it is mapped, so that focus and pointer can go to it; a window manager that is
+    // still starting may drop the first request.
+    for (int i = 0; i < 600; ++i) {
+        if (i % 100 == 0) {
+            XMapRaised(g_display, win);
+            XSync(g_display, False);
+        }
         XWindowAttributes wa;
         if (XGetWindowAttributes(g_display, win, &wa) && wa.map_state == IsViewable) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
