@@ -89,8 +89,8 @@ class Run(Scene):
 
 def replay(args, holds):
     tool = os.path.join(args.linux_build, "bench", "click_replay")
-    spec = ["%d:%d:%d" % (int(b), c, n) for b, c, n in holds]
-    out = subprocess.run([tool, str(SEED)] + spec, capture_output=True, text=True, check=True).stdout
+    hold_args = ["%d:%d:%d" % (int(b), c, n) for b, c, n in holds]
+    out = subprocess.run([tool, str(SEED)] + hold_args, capture_output=True, text=True, check=True).stdout
     return [tuple(int(v) for v in line.split()) for line in out.splitlines()]
 
 
