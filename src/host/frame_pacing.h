@@ -3,6 +3,8 @@
 // loop sleeps the rest of the refresh period instead of spinning.
 #pragma once
 
+#include <chrono>
+
 // Whole milliseconds to sleep after a pass that began passStartMs and whose present returned at
 // nowMs: the rest of the refresh period, so that no pass is shorter than one. A present that
 // waited for the vertical blank leaves less than a millisecond of it, and no sleep.
@@ -10,6 +12,11 @@ inline int PacingSleepMs(double passStartMs, double nowMs, double refreshPeriodM
     const double elapsed = nowMs - passStartMs;
     if (!(refreshPeriodMs > 0.0) || !(elapsed >= 0.0) || elapsed >= refreshPeriodMs) return 0;
     return static_cast<int>(refreshPeriodMs - elapsed);
+}
+
+// The clock that the frame loops measure their passes with, in milliseconds.
+inline double PacingClockMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // The period of a refresh rate in hertz, 60 Hz where the system reports none.

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -12,6 +11,7 @@
 #include "click/clicker_thread.h"
 #include "click/state.h"
 #include "host/frame_pacing.h"
+#include "host/panel_window.h"
 #include "host/panel_font.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
@@ -19,20 +19,15 @@
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
-static constexpr int kWidth = 420;
-static constexpr int kHeight = 200;
-static constexpr int kDragStripHeight = 40;
-
-static double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void*) {
     return area->y < kDragStripHeight ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
+// Reports what could not start, with SDL's reason, and shuts SDL down after reading it.
 static int FailStart(const char* what) {
     std::fprintf(stderr, "clicker: %s: %s\n", what, SDL_GetError());
+    SDL_Quit();
     return 1;
 }
 
@@ -56,20 +51,16 @@ int main(int, char**) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    SDL_Rect screen = {0, 0, kWidth, kHeight};
+    SDL_Rect screen = {0, 0, kPanelWidth, kPanelHeight};
     SDL_GetDisplayBounds(0, &screen);
-    SDL_Window* window = SDL_CreateWindow("Clicker", screen.x + (screen.w - kWidth) / 2,
-                                          screen.y + (screen.h - kHeight) / 2, kWidth, kHeight,
+    SDL_Window* window = SDL_CreateWindow("Clicker", screen.x + (screen.w - kPanelWidth) / 2,
+                                          screen.y + (screen.h - kPanelHeight) / 2, kPanelWidth, kPanelHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!window) {
-        SDL_Quit();
-        return FailStart("cannot create the window");
-    }
+    if (!window) return FailStart("cannot create the window");
     SDL_SetWindowHitTest(window, HitTest, nullptr);
     SDL_GLContext gl = SDL_GL_CreateContext(window);
     if (!gl) {
         SDL_DestroyWindow(window);
-        SDL_Quit();
         return FailStart("cannot create an OpenGL 3.2 context");
     }
     SDL_GL_MakeCurrent(window, gl);
@@ -91,7 +82,7 @@ int main(int, char**) {
     const double refreshPeriodMs = RefreshPeriodMs(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
 
     while (g_Running.load(kRelaxed)) {
-        const double passStart = NowMs();
+        const double passStart = PacingClockMs();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
@@ -113,7 +104,7 @@ int main(int, char**) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         SDL_GL_SwapWindow(window);
 
-        Platform::SleepMs(PacingSleepMs(passStart, NowMs(), refreshPeriodMs));
+        Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
     }
 
     ImGui_ImplOpenGL3_Shutdown();

@@ -6,12 +6,12 @@
 #include <windows.h>
 #include <d3d11.h>
 
-#include <chrono>
 #include <thread>
 
 #include "click/clicker_thread.h"
 #include "click/state.h"
 #include "host/frame_pacing.h"
+#include "host/panel_window.h"
 #include "host/win32_window.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
@@ -19,12 +19,6 @@
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
-static constexpr int kWidth = 420;
-static constexpr int kHeight = 200;
-
-static double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // A failure is not reported as success: say what could not start, and end with status 1.
 static int FailStart(const wchar_t* what) {
@@ -39,9 +33,9 @@ int main() {
     WNDCLASSEXW wc = {sizeof(wc), CS_CLASSDC, WndProc, 0L, 0L, GetModuleHandleA(nullptr),
                       nullptr, nullptr, nullptr, nullptr, L"Trellwick", nullptr};
     RegisterClassExW(&wc);
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"Clicker", WS_POPUP, x, y, kWidth, kHeight,
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - kPanelWidth) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - kPanelHeight) / 2;
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"Clicker", WS_POPUP, x, y, kPanelWidth, kPanelHeight,
                                 nullptr, nullptr, wc.hInstance, nullptr);
     if (!hwnd) {
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
@@ -96,7 +90,7 @@ int main() {
         EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) ? static_cast<int>(mode.dmDisplayFrequency) : 0);
 
     while (g_Running.load(kRelaxed)) {
-        const double passStart = NowMs();
+        const double passStart = PacingClockMs();
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0U, 0U, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -120,7 +114,7 @@ int main() {
         }
         g_pSwapChain->Present(1, 0);
 
-        Platform::SleepMs(PacingSleepMs(passStart, NowMs(), refreshPeriodMs));
+        Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
     }
 
     ImGui_ImplDX11_Shutdown();

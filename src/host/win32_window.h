@@ -7,13 +7,13 @@
 #include <windows.h>
 #include <d3d11.h>
 
+#include "host/panel_window.h"
+
 // Each holds one reference, or is null.
 extern ID3D11Device* g_pd3dDevice;
 extern ID3D11DeviceContext* g_pd3dDeviceContext;
 extern IDXGISwapChain* g_pSwapChain;
 extern ID3D11RenderTargetView* g_mainRenderTargetView;
-
-constexpr int kDragStripHeight = 40;  // client rows that drag the window
 
 // Makes g_mainRenderTargetView on back buffer 0 of the swap chain.
 void CreateRenderTarget();
