@@ -75,7 +75,7 @@ class Run(Scene):
         self.desktop.xdotool("windowactivate", "--sync", self.game)
         time.sleep(0.2)
         posted_mark, real_mark = len(self.log.entries), len(self.log.real)
-        self.press_over_game()
+        self.press_over_game(activate_under_wine=False)  # already in front: measure the press alone
         time.sleep(seconds)
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.4)

@@ -37,11 +37,6 @@ class Soak(Scene):
                          os.path.join(args.build, "wineprefix") if args.wine else None)
         self.counts = {}
 
-    def press_over_game(self):
-        super().press_over_game()
-        if self.wine:
-            self.desktop.xdotool("windowactivate", "--sync", self.game)
-
     def act(self, rng):
         action = rng.choice(["hold", "hold", "hold", "switch", "hotkey", "behind", "reopen", "blatant", "slider"])
         self.counts[action] = self.counts.get(action, 0) + 1

@@ -123,24 +123,22 @@ TEST_F(Desktop, KeyAndButtonStates) {
     const Case cases[] = {{Vk::LButton, true}, {Vk::RButton, true}, {Vk::MButton, true},
                           {Vk::XButton1, true}, {Vk::XButton2, true}, {'K', false},
                           {0x70, false}, {0xA0, false}};
-    for (const Case& c : cases) {
-        EXPECT_FALSE(Platform::IsKeyDown(c.vk)) << c.vk;
+    const auto set = [](const Case& c, bool down) {
         if (c.isButton) {
-            TestDesktop::SetButton(c.vk, true);
+            TestDesktop::SetButton(c.vk, down);
         } else {
-            TestDesktop::SetKey(c.vk, true);
+            TestDesktop::SetKey(c.vk, down);
         }
         TestDesktop::Pump(30);
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Platform::IsKeyDown(c.vk)) << c.vk;
+        set(c, true);
         EXPECT_TRUE(Platform::IsKeyDown(c.vk)) << c.vk;
         if (c.vk == 0xA0) {
             EXPECT_TRUE(Platform::IsKeyDown(0x10)) << "the generic Shift follows either hand";
         }
-        if (c.isButton) {
-            TestDesktop::SetButton(c.vk, false);
-        } else {
-            TestDesktop::SetKey(c.vk, false);
-        }
-        TestDesktop::Pump(30);
+        set(c, false);
         EXPECT_FALSE(Platform::IsKeyDown(c.vk)) << c.vk;
     }
 }

@@ -224,10 +224,14 @@ class Scene:
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.15)
 
-    def press_over_game(self):
+    def press_over_game(self, activate_under_wine=True):
         gx, gy, gw, gh = self.desktop.geometry(self.game)
         self.desktop.move_to(gx + gw // 2, gy + gh // 2)
         self.desktop.xdotool("mousedown", 1)
+        if self.wine and activate_under_wine:
+            # Wine may hand the foreground to its desktop on a press; the game is brought back.
+            time.sleep(0.05)
+            self.desktop.xdotool("windowactivate", "--sync", self.game)
 
     def key(self, name, hold=0.15):
         self.desktop.xdotool("keydown", name)

@@ -45,7 +45,6 @@ class EndToEnd(unittest.TestCase):
         cls.desktop = cls.scene.desktop
         cls.log = cls.scene.log
         cls.panel, cls.game, cls.other = cls.scene.panel, cls.scene.game, cls.scene.other
-        cls.wine = cls.scene.wine
 
     @classmethod
     def tearDownClass(cls):
@@ -78,12 +77,19 @@ class EndToEnd(unittest.TestCase):
 
     def hold_over_game(self):
         self.scene.press_over_game()
-        time.sleep(0.05)
-        if self.wine:
-            self.desktop.xdotool("windowactivate", "--sync", self.game)
 
     def release(self):
         self.desktop.xdotool("mouseup", 1)
+
+    def posted_while_held(self, seconds):
+        """Holds the button over the game window for seconds; the messages posted meanwhile,
+        the click under way at the release included."""
+        start = self.log.mark()
+        self.hold_over_game()
+        time.sleep(seconds)
+        self.release()
+        time.sleep(0.3)
+        return self.log.posted(start)
 
     def status_counts(self):
         x, y = self.at_panel(STATUS_REGION[0], STATUS_REGION[1])
@@ -123,12 +129,7 @@ class EndToEnd(unittest.TestCase):
 
     def test_03_clicks_while_held_and_stops_on_release(self):
         self.set_armed(True)
-        start = self.log.mark()
-        self.hold_over_game()
-        time.sleep(1.5)
-        self.release()
-        time.sleep(0.4)
-        got = self.log.posted(start)
+        got = self.posted_while_held(1.5)
         self.assert_well_formed(got)
         presses = sum(1 for e in got if e[1])
         self.assertGreaterEqual(presses, 10, "about 13 clicks per second for 1.5 s")
@@ -151,7 +152,7 @@ class EndToEnd(unittest.TestCase):
         time.sleep(0.6)
         self.release()
         time.sleep(0.3)
-        resumed = [e for e in self.log.posted(behind)]
+        resumed = self.log.posted(behind)
         self.assertGreaterEqual(sum(1 for e in resumed if e[1]), 3, "clicking resumes in front")
         self.assert_well_formed(self.log.posted(start))
 
@@ -161,12 +162,7 @@ class EndToEnd(unittest.TestCase):
         legit, blatant = self.status_counts()
         self.assertGreater(blatant, 5, "status line in red")
         self.assertEqual(legit, 0)
-        start = self.log.mark()
-        self.hold_over_game()
-        time.sleep(2.5)
-        self.release()
-        time.sleep(0.3)
-        got = self.log.posted(start)
+        got = self.posted_while_held(2.5)
         self.assert_well_formed(got)
         shares = []
         for i in range(0, len(got) - 2, 2):
