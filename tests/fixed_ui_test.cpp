@@ -74,11 +74,19 @@ TEST_P(FixedUiTest, CreditLineEndsTenPixelsInsideThePanel) {
     const ImRect madeBy = BoundsOf(VerticesOfColour(List(), 0xFF646464));
     const ImRect name = BoundsOf(VerticesOfColour(List(), 0xFF0000B4));
     EXPECT_NEAR(name.Max.x, W() - 25, 3.0f);
-    EXPECT_GE(madeBy.Min.y, H() - 35);
     EXPECT_LT(madeBy.Max.x, name.Min.x);
     const float t1 = ImGui::CalcTextSize("Made by ").x;
     const float t2 = ImGui::CalcTextSize("Quorrin").x;
     EXPECT_NEAR(madeBy.Min.x, W() - 25 - t1 - t2, 3.0f);
+    // Both words on the line whose top is h - 35: their glyphs inside that line's box (a glyph's
+    // quad may reach a pixel or two past it), which ends above the panel's bottom outline at h - 15.
+    const float lineHeight = ImGui::CalcTextSize("Made by ").y;
+    for (const ImRect& word : {madeBy, name}) {
+        EXPECT_GE(word.Min.y, H() - 35);
+        EXPECT_LE(word.Min.y, H() - 35 + lineHeight / 2);
+        EXPECT_LE(word.Max.y, H() - 35 + lineHeight + 2);
+        EXPECT_LT(word.Max.y, H() - 15) << "over the panel's bottom outline";
+    }
 }
 
 TEST_P(FixedUiTest, ControlsEditTheSettings) {

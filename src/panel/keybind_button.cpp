@@ -43,7 +43,8 @@ void KeybindButton(float x, float y) {
     for (int vk = 3; vk <= 254; ++vk) {
         if (!Platform::IsKeyDown(vk)) continue;
         if (vk != Vk::Escape) State::bindKey.store(vk == Vk::Delete ? 0 : vk, kRelaxed);
-        // Cleared after the key is stored: the click thread never polls a half-made binding.
+        // The key is stored before capture is cleared. The click thread's loads are relaxed and
+        // may see the two in either order: at worst it polls the previous key once, or skips a poll.
         State::isBinding.store(false, kRelaxed);
         return;
     }
