@@ -1,11 +1,11 @@
-# Dear ImGui 1.92.2b. IMGUI_SOURCE names a local directory or source archive; without it the pinned
-# upstream commit is fetched. An archive is checked against IMGUI_ARCHIVE_SHA256 before it is used.
+# Dear ImGui 1.92.6 (tag v1.92.6). IMGUI_SOURCE names a local directory or source archive; without
+# it the pinned upstream commit is fetched. An archive must be that release's source: it is checked
+# against its SHA-256 before it is used.
 include(FetchContent)
 
 set(IMGUI_SOURCE "" CACHE STRING "Dear ImGui source: a directory or an archive (empty: fetch the pinned commit)")
-set(IMGUI_ARCHIVE_SHA256 "e7bd201d56b5ee90d24d5dac85e5c12f98bdb95410252a62d27b7f89e4566d48"
-    CACHE STRING "SHA-256 of the Dear ImGui source archive named by IMGUI_SOURCE")
-set(IMGUI_GIT_COMMIT 45acd5e0e82f4c954432533ae9985ff0e1aad6d5)
+set(IMGUI_ARCHIVE_SHA256 f5c2d85e649750cce6903b2ab3e1568a0053c1253519d1c0d83793f5ef83056b)
+set(IMGUI_GIT_COMMIT 6ded5230d043aa32c755e65c910c2af5002fb9f9)
 
 if(IMGUI_SOURCE AND IS_DIRECTORY "${IMGUI_SOURCE}")
   get_filename_component(imgui_SOURCE_DIR "${IMGUI_SOURCE}" ABSOLUTE)
