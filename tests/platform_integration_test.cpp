@@ -13,13 +13,29 @@
 #include "platform/virtual_keys.h"
 #include "support/test_desktop.h"
 
+#ifndef _WIN32
+#include <cstdlib>
+
+#include "platform/x11_layer.h"
+#endif
+
 namespace {
 
 using TestDesktop::Received;
 
 class Desktop : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(TestDesktop::Open()) << "no display"; }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(TestDesktop::Open()) << "no display";
+#ifndef _WIN32
+        // The same tests over the layer's fallback: a fresh query on every call, as without
+        // XInput 2 raw events and without a window manager.
+        if (std::getenv("CLICKER_TEST_X11_QUERIES")) {
+            X11Layer::Reopen(X11Layer::Mode::QueryEveryCall);
+            ASSERT_FALSE(X11Layer::TracksInput());
+        }
+#endif
+    }
     static void TearDownTestSuite() { TestDesktop::Close(); }
 
     void SetUp() override {

@@ -1,0 +1,101 @@
+// The X11 layer's inside: one connection to the display for the whole process, and what it keeps
+// up to date from the server's events so that the click thread's passes need no round trip.
+//
+// One connection rather than one per thread: the state below is kept by draining the events that
+// the server sends, and only the click thread calls the layer all the time. A second connection
+// that selected the same events for the panel would fill with events that nobody reads while the
+// panel waits for hours. Every call takes the mutex, drains what has arrived without blocking, and
+// answers from the state.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <bitset>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/x11_keymap.h"
+
+namespace X11Layer {
+
+// Key and button state from XInput 2 raw events on the root window, which arrive whichever
+// application has the focus, even during a grab. It starts from one query of the server; without
+// raw events (no XInput 2.1) every call queries the server instead.
+struct InputState {
+    bool tracked = false;
+    int xiOpcode = 0;
+    int pointer = 0;                     // the first master pointer; 0 without XInput 2
+    std::bitset<256> keys;               // by keycode
+    std::bitset<256> buttons;            // by button number after the pointer's mapping
+    unsigned char buttonMap[256] = {};   // the mapping: physical button - 1 -> button number
+    int buttonMapLength = 0;
+};
+
+// A client window that the window manager lists.
+struct Client {
+    bool classRead = false;     // else it is read (again) before the next lookup
+    bool hasClass = false;      // WM_CLASS was there and readable
+    std::string instance, cls;  // its two parts
+    bool placed = false;        // rootX, rootY hold the root position of the window's (0, 0)
+    int rootX = 0, rootY = 0;
+};
+
+// The window manager's client list and active window, followed through property changes on the
+// root; each client's class read when it first appears and again when it changes. Without those
+// properties (no window manager) every lookup queries the server instead.
+struct WindowState {
+    bool tracked = false;
+    bool listStale = true;     // the client list changed since it was read
+    bool listPresent = false;  // the root carries a client list
+    std::vector<::Window> stack;  // the list, bottom to top
+    std::unordered_map<::Window, Client> clients;
+    bool activeStale = true;
+    bool activePresent = false;
+    ::Window active = 0;
+};
+
+struct Layer {
+    std::mutex mutex;  // held by every call of the layer; guards everything below
+    Display* display = nullptr;
+    unsigned long drainedAt = 0;  // the next request's serial when the events were last drained
+    ::Window root = 0;
+    Atom netActiveWindow = None;
+    Atom netClientListStacking = None;
+    X11Keymap::KeyCodes keycodes = {};
+    InputState input;
+    WindowState windows;
+};
+
+// Input (x11_input.cpp).
+void StartInput(Layer& layer, bool track);
+bool HandleInputEvent(Layer& layer, XEvent& event);  // true when the event was taken in
+void ReadButtonMap(Layer& layer);
+bool KeyDown(Layer& layer, int vk);
+bool QueryKeyDown(Layer& layer, int vk);
+
+// Windows (x11_windows.cpp).
+void StartWindows(Layer& layer, bool track);
+bool HandleWindowEvent(Layer& layer, const XEvent& event);
+::Window FindClient(Layer& layer, const char* className);
+::Window QueryClient(Layer& layer, const char* className);
+::Window ActiveWindow(Layer& layer);
+::Window QueryActiveWindow(Layer& layer);
+// The root coordinates of (x, y) in the window; false when the window is gone.
+bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
+
+// For tests: the layer on a new connection, following events or querying the server on every
+// call; a round trip after which every event that the server sent before it has been taken in;
+// what the layer does now; and the answers of fresh queries to compare the followed state with.
+enum class Mode { FollowEvents, QueryEveryCall };
+void Reopen(Mode mode);
+void Sync();
+bool TracksInput();
+bool TracksWindows();
+bool QueriedKeyDown(int vk);
+Platform::Window QueriedTopLevelWindow(const char* className);
+Platform::Window QueriedForegroundWindow();
+
+}  // namespace X11Layer

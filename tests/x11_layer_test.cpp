@@ -1,0 +1,474 @@
+// The X11 layer's followed state against fresh queries of the server, under Xvfb: input made with
+// XTest, windows and the window manager's root properties made by the test on its own connection.
+// GoogleTest first: Xlib defines None as a macro.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "click/clicker_thread.h"
+#include "click/state.h"
+#include "platform/platform.h"
+#include "platform/x11_layer.h"
+#include "support/fresh_settings.h"
+#include "support/test_desktop.h"
+#include "support/x11_reply_counter.h"
+
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// The keys and buttons the tests press, by virtual-key code.
+KeySym SymOf(int vk) {
+    static const std::map<int, KeySym> syms = {
+        {0xA0, XK_Shift_L},   {0xA1, XK_Shift_R}, {0xA2, XK_Control_L}, {0xA3, XK_Control_R},
+        {0xA4, XK_Alt_L},     {'K', XK_k},        {'Z', XK_z},          {0x70, XK_F1},
+        {0x1B, XK_Escape},
+    };
+    auto it = syms.find(vk);
+    return it == syms.end() ? NoSymbol : it->second;
+}
+int ButtonOf(int vk) { return vk == 1 ? 1 : vk == 2 ? 3 : vk == 4 ? 2 : vk == 5 ? 8 : vk == 6 ? 9 : 0; }
+
+// Every code whose state the input tests compare, generic modifiers included.
+const int kObserved[] = {1, 2, 4, 5, 6, 0x10, 0x11, 0x12, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 'K', 'Z', 0x70, 0x1B};
+
+class X11LayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "no display";
+        ASSERT_TRUE(TestDesktop::Open());
+        XSetErrorHandler(IgnoreErrors);
+        root = DefaultRootWindow(display);
+    }
+    static void TearDownTestSuite() {
+        TestDesktop::Close();
+        if (display) XCloseDisplay(display);
+        display = nullptr;
+    }
+
+    void SetUp() override {
+        ResetSettings();
+        X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+        ASSERT_TRUE(X11Layer::TracksInput()) << "XInput 2.1 raw events";
+        ASSERT_TRUE(X11Layer::TracksWindows());
+    }
+
+    void TearDown() override {
+        for (int vk : pressed) Set(vk, false);
+        pressed.clear();
+        SetRootList("_NET_CLIENT_LIST_STACKING", {});
+        SetRootList("_NET_ACTIVE_WINDOW", {});
+        for (::Window w : windows) XDestroyWindow(display, w);
+        windows.clear();
+        XSync(display, False);
+    }
+
+    // The test's requests are done, and the layer has taken in every event they caused.
+    static void Settle() {
+        XSync(display, False);
+        X11Layer::Sync();
+    }
+
+    void Set(int vk, bool down) {
+        if (int button = ButtonOf(vk)) {
+            XTestFakeButtonEvent(display, button, down, CurrentTime);
+        } else {
+            const KeyCode code = XKeysymToKeycode(display, SymOf(vk));
+            ASSERT_NE(code, 0) << "no key for " << vk;
+            XTestFakeKeyEvent(display, code, down, CurrentTime);
+        }
+        if (down) pressed.push_back(vk);
+        XSync(display, False);
+    }
+
+    ::Window Create(const char* cls, const char* instance, int x = 10, int y = 10) {
+        const ::Window w = XCreateSimpleWindow(display, root, x, y, 100, 80, 0, 0, 0);
+        XSelectInput(display, w, ButtonPressMask | ButtonReleaseMask);
+        if (cls) SetClass(w, cls, instance);
+        windows.push_back(w);
+        return w;
+    }
+
+    static void SetClass(::Window w, const char* cls, const char* instance) {
+        XClassHint hint;
+        hint.res_name = const_cast<char*>(instance);
+        hint.res_class = const_cast<char*>(cls);
+        XSetClassHint(display, w, &hint);
+    }
+
+    // What a window manager announces on the root (an empty list removes the property).
+    static void SetRootList(const char* property, const std::vector<::Window>& list) {
+        TestDesktop::SetRootWindowList(property, std::vector<Platform::Window>(list.begin(), list.end()));
+    }
+
+    static void ExpectSameAsFreshQueries(const std::string& where) {
+        for (int vk : kObserved)
+            EXPECT_EQ(Platform::IsKeyDown(vk), X11Layer::QueriedKeyDown(vk)) << where << ", code " << vk;
+    }
+
+    static Display* display;
+    static ::Window root;
+    std::vector<int> pressed;
+    std::vector<::Window> windows;
+};
+
+Display* X11LayerTest::display = nullptr;
+::Window X11LayerTest::root = 0;
+
+}  // namespace
+
+TEST_F(X11LayerTest, KeyAndButtonStateFollowsTheServer) {
+    struct Step {
+        int vk;
+        bool down;
+        bool check = true;  // false: the next step follows before the layer looks
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        {"shift by either hand", {{0xA0, true}, {0xA1, true}, {0xA0, false}, {0xA1, false}}},
+        {"control and alt", {{0xA2, true}, {0xA4, true}, {0xA2, false}, {0xA3, true}, {0xA4, false}, {0xA3, false}}},
+        {"keys overlapping", {{'K', true}, {0x70, true}, {'K', false}, {'Z', true}, {0x70, false}, {'Z', false}}},
+        {"mouse buttons", {{1, true}, {2, true}, {4, true}, {1, false}, {5, true}, {6, true}, {2, false},
+                           {4, false}, {5, false}, {6, false}}},
+        {"buttons and keys together", {{1, true}, {'K', true}, {1, false}, {6, true}, {'K', false}, {6, false}}},
+        // Not latched: a press that begins and ends between two looks is not seen.
+        {"press and release unseen", {{'K', true, false}, {'K', false}, {5, true, false}, {5, false}}},
+    };
+    const int generic[][3] = {{0x10, 0xA0, 0xA1}, {0x11, 0xA2, 0xA3}, {0x12, 0xA4, 0xA5}};
+    for (const Sequence& s : sequences) {
+        std::map<int, bool> model;
+        for (size_t i = 0; i < s.steps.size(); ++i) {
+            const Step& step = s.steps[i];
+            Set(step.vk, step.down);
+            model[step.vk] = step.down;
+            if (!step.check) continue;
+            Settle();
+            const std::string where = std::string(s.name) + ", step " + std::to_string(i);
+            EXPECT_EQ(Platform::IsKeyDown(step.vk), step.down) << where;
+            for (const auto& g : generic)
+                EXPECT_EQ(Platform::IsKeyDown(g[0]), model[g[1]] || model[g[2]]) << where << ", generic " << g[0];
+            ExpectSameAsFreshQueries(where);
+        }
+    }
+    pressed.clear();
+}
+
+TEST_F(X11LayerTest, EveryQueryTakesInWhatHasArrived) {
+    // No Sync here: only the queries themselves can take the events in.
+    auto seen = [](int vk, bool down) {
+        for (int i = 0; i < 1000 && Platform::IsKeyDown(vk) != down; ++i) Platform::SleepMs(1);
+        return Platform::IsKeyDown(vk) == down;
+    };
+    for (int vk : {int{'K'}, 1}) {
+        Set(vk, true);
+        EXPECT_TRUE(seen(vk, true)) << vk;
+        Set(vk, false);
+        EXPECT_TRUE(seen(vk, false)) << vk;
+    }
+    // An event that comes in while the layer waits for a reply, with nothing behind it on the
+    // connection: the next query still takes it in. The key goes down while the layer's query is
+    // on its way, so that the server sends the event before the reply, as the query's answer shows.
+    const KeyCode k = XKeysymToKeycode(display, XK_k);
+    int raced = 0;
+    for (int i = 0; i < 200 && raced < 20; ++i) {
+        XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XFlush(display);
+        const bool queried = X11Layer::QueriedKeyDown('K');
+        XSync(display, False);
+        if (queried) {
+            ++raced;
+            EXPECT_TRUE(Platform::IsKeyDown('K')) << "pass " << i;
+        }
+        XTestFakeKeyEvent(display, k, False, CurrentTime);
+        Settle();
+    }
+    pressed.clear();
+}
+
+TEST_F(X11LayerTest, ButtonsFollowThePointerMapping) {
+    // A left-handed mapping: the first physical button is button 3 to the server.
+    unsigned char map[256];
+    const int n = XGetPointerMapping(display, map, 256);
+    ASSERT_GE(n, 3);
+    std::vector<unsigned char> swapped(map, map + n);
+    std::swap(swapped[0], swapped[2]);
+    ASSERT_EQ(XSetPointerMapping(display, swapped.data(), n), MappingSuccess);
+    Settle();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    Settle();
+    ExpectSameAsFreshQueries("first button held under the swapped mapping");
+    EXPECT_NE(Platform::IsKeyDown(1), Platform::IsKeyDown(2));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    Settle();
+    ExpectSameAsFreshQueries("released");
+    ASSERT_EQ(XSetPointerMapping(display, map, n), MappingSuccess);
+    Settle();
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    Settle();
+    EXPECT_TRUE(Platform::IsKeyDown(1)) << "the mapping restored";
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    Settle();
+    EXPECT_FALSE(Platform::IsKeyDown(1));
+}
+
+TEST_F(X11LayerTest, StartsFromTheKeysAlreadyHeld) {
+    Set('K', true);
+    Set(1, true);
+    Set(0xA1, true);
+    X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+    ASSERT_TRUE(X11Layer::TracksInput());
+    EXPECT_TRUE(Platform::IsKeyDown('K'));
+    EXPECT_TRUE(Platform::IsKeyDown(1));
+    EXPECT_TRUE(Platform::IsKeyDown(0x10));
+    ExpectSameAsFreshQueries("held before the layer started");
+    // The state converges on the next event.
+    Set('K', false);
+    Set(1, false);
+    Set(0xA1, false);
+    pressed.clear();
+    Settle();
+    EXPECT_FALSE(Platform::IsKeyDown('K'));
+    EXPECT_FALSE(Platform::IsKeyDown(1));
+    EXPECT_FALSE(Platform::IsKeyDown(0x10));
+    ExpectSameAsFreshQueries("released");
+}
+
+TEST_F(X11LayerTest, WindowsFoundExactlyAsAFreshQueryFindsThem) {
+    const ::Window d = Create("LWJGL", "late");  // listed later; lowest of the root's children
+    const ::Window a = Create("LWJGL", "game");
+    const ::Window b = Create("GLFW30", "other-game");
+    const ::Window c = Create("Other", "other");
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        ::Window lwjgl, glfw, other, foreground;  // what both must give
+    };
+    const std::vector<Step> steps = {
+        {"no window manager: the tree, top first", [] {}, a, b, c, 0},
+        {"listed: c below a; a active",
+         [&] { SetRootList("_NET_CLIENT_LIST_STACKING", {c, a}); SetRootList("_NET_ACTIVE_WINDOW", {a}); },
+         a, 0, c, a},
+        {"b listed on top and activated",
+         [&] { SetRootList("_NET_CLIENT_LIST_STACKING", {c, a, b}); SetRootList("_NET_ACTIVE_WINDOW", {b}); },
+         a, b, c, b},
+        {"b renamed to LWJGL: above a", [&] { SetClass(b, "LWJGL", "renamed"); }, b, 0, c, b},
+        {"another LWJGL window listed on top", [&] { SetRootList("_NET_CLIENT_LIST_STACKING", {c, a, b, d}); },
+         d, 0, c, b},
+        {"that window destroyed, still listed", [&] { XDestroyWindow(display, d); }, b, 0, c, b},
+        {"the list without it; c active",
+         [&] { SetRootList("_NET_CLIENT_LIST_STACKING", {c, a, b}); SetRootList("_NET_ACTIVE_WINDOW", {c}); },
+         b, 0, c, c},
+        {"c's instance renamed GLFW30", [&] { SetClass(c, "Other", "GLFW30"); }, b, c, c, c},
+        {"a raised to the top", [&] { SetRootList("_NET_CLIENT_LIST_STACKING", {c, b, a}); }, a, c, c, c},
+        {"no active window property: the input focus",
+         [&] {
+             SetRootList("_NET_ACTIVE_WINDOW", {});
+             XMapWindow(display, c);
+             XSync(display, False);
+             XSetInputFocus(display, c, RevertToPointerRoot, CurrentTime);
+         },
+         a, c, c, c},
+        {"the list gone: the tree again", [&] { SetRootList("_NET_CLIENT_LIST_STACKING", {}); }, b, c, c, c},
+        {"the list back", [&] { SetRootList("_NET_CLIENT_LIST_STACKING", {b, a}); }, a, 0, 0, c},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        Settle();
+        struct Query {
+            const char* cls;
+            ::Window want;
+        };
+        for (const Query& q : {Query{"LWJGL", s.lwjgl}, Query{"GLFW30", s.glfw}, Query{"Other", s.other}}) {
+            EXPECT_EQ(X11Layer::QueriedTopLevelWindow(q.cls), q.want) << s.what << ": fresh query, " << q.cls;
+            EXPECT_EQ(Platform::FindTopLevelWindow(q.cls), q.want) << s.what << ": " << q.cls;
+        }
+        EXPECT_EQ(X11Layer::QueriedForegroundWindow(), s.foreground) << s.what << ": fresh query";
+        EXPECT_EQ(Platform::ForegroundWindow(), s.foreground) << s.what;
+    }
+}
+
+TEST_F(X11LayerTest, MissingMalformedAndHugeClassesAreNotMatches) {
+    const ::Window game = Create("LWJGL", "game");
+    const ::Window none = Create(nullptr, nullptr);
+    const ::Window integer = Create(nullptr, nullptr);
+    const long numbers[] = {1, 2, 3};
+    XChangeProperty(display, integer, XA_WM_CLASS, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(numbers), 3);
+    const ::Window unterminated = Create(nullptr, nullptr);
+    XChangeProperty(display, unterminated, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("GLFW3"), 5);
+    const ::Window huge = Create(nullptr, nullptr);
+    std::string big(1 << 20, 'x');
+    big += '\0';
+    big += "LWJGL";
+    XChangeProperty(display, huge, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(big.data()), static_cast<int>(big.size()));
+    SetRootList("_NET_CLIENT_LIST_STACKING", {game, integer, unterminated, huge, none});
+    Settle();
+    for (const char* cls : {"LWJGL", "GLFW30", "GLFW3", "x", ""})
+        EXPECT_EQ(Platform::FindTopLevelWindow(cls), X11Layer::QueriedTopLevelWindow(cls)) << cls;
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), game) << "below every odd window";
+    EXPECT_EQ(Platform::FindTopLevelWindow("GLFW30"), 0u);
+
+    // Made odd after they were read: the change is followed.
+    XChangeProperty(display, game, XA_WM_CLASS, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(numbers), 3);
+    Settle();
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), 0u);
+    EXPECT_EQ(X11Layer::QueriedTopLevelWindow("LWJGL"), 0u);
+}
+
+namespace {
+
+// The next button event that reached a window of the test, after the layer's post.
+bool NextButtonEvent(Display* display, XButtonEvent* out) {
+    XSync(display, False);
+    XEvent ev;
+    while (XPending(display)) {
+        XNextEvent(display, &ev);
+        if (ev.type == ButtonPress || ev.type == ButtonRelease) {
+            *out = ev.xbutton;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PostPress(::Window w) {
+    Platform::PostMouseMessage(w, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
+    X11Layer::Sync();
+}
+
+}  // namespace
+
+TEST_F(X11LayerTest, PostsCarryTheWindowsRootPositionAfterMoves) {
+    const ::Window game = Create("LWJGL", "game", 30, 40);
+    XMapWindow(display, game);
+    SetRootList("_NET_CLIENT_LIST_STACKING", {game});
+    Settle();
+    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
+    XButtonEvent got{};
+    PostPress(game);
+    ASSERT_TRUE(NextButtonEvent(display, &got));
+    EXPECT_EQ(got.window, game);
+    EXPECT_EQ(got.x_root, 30);
+    EXPECT_EQ(got.y_root, 40);
+
+    // Moved by its owner: the layer hears of it from the window's configure event.
+    XMoveWindow(display, game, 200, 150);
+    Settle();
+    PostPress(game);
+    ASSERT_TRUE(NextButtonEvent(display, &got));
+    EXPECT_EQ(got.x_root, 200);
+    EXPECT_EQ(got.y_root, 150);
+
+    // Put in a frame that then moves, as a window manager does: the window does not move in its
+    // parent, and the window manager says where it is now with a synthetic configure event.
+    const ::Window frame = XCreateSimpleWindow(display, root, 300, 300, 140, 120, 0, 0, 0);
+    windows.push_back(frame);
+    XReparentWindow(display, game, frame, 5, 20);
+    XMoveWindow(display, frame, 400, 320);
+    XSync(display, False);
+    XEvent notice{};
+    notice.xconfigure.type = ConfigureNotify;
+    notice.xconfigure.event = game;
+    notice.xconfigure.window = game;
+    notice.xconfigure.x = 405;
+    notice.xconfigure.y = 340;
+    notice.xconfigure.width = 100;
+    notice.xconfigure.height = 80;
+    XSendEvent(display, game, False, StructureNotifyMask, &notice);
+    Settle();
+    const int before = RepliesOnThisThread();
+    Platform::PostMouseMessage(game, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
+    EXPECT_EQ(RepliesOnThisThread() - before, 0) << "the position came from the event";
+    X11Layer::Sync();
+    ASSERT_TRUE(NextButtonEvent(display, &got));
+    EXPECT_EQ(got.x_root, 405);
+    EXPECT_EQ(got.y_root, 340);
+    int x, y;
+    ::Window child;
+    XTranslateCoordinates(display, game, root, 0, 0, &x, &y, &child);
+    EXPECT_EQ(got.x_root, x);
+    EXPECT_EQ(got.y_root, y);
+}
+
+TEST_F(X11LayerTest, AWindowGoneBeforeThePostGetsNothingAndNobodyElseDoes) {
+    const ::Window game = Create("LWJGL", "game", 30, 40);
+    const ::Window bystander = Create("LWJGL", "second", 300, 40);
+    XMapWindow(display, game);
+    XMapWindow(display, bystander);
+    SetRootList("_NET_CLIENT_LIST_STACKING", {bystander, game});
+    Settle();
+    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
+    XButtonEvent got{};
+    PostPress(game);  // its position is now known
+    ASSERT_TRUE(NextButtonEvent(display, &got));
+
+    // Gone between the lookup and the post, with no event taken in yet.
+    XDestroyWindow(display, game);
+    XSync(display, False);
+    Platform::PostMouseMessage(game, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
+    Platform::PostMouseMessage(game, Platform::kButtonUpMessage, 0, 0);
+    X11Layer::Sync();
+    EXPECT_FALSE(NextButtonEvent(display, &got)) << "a message reached window " << got.window;
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), bystander);
+}
+
+TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
+    // The replies counted here are this thread's: the passes run on it.
+    const int before = RepliesOnThisThread();
+    X11Layer::Sync();
+    ASSERT_GT(RepliesOnThisThread(), before) << "replies are counted";
+
+    std::vector<::Window> others;
+    for (int i = 0; i < 40; ++i) others.push_back(Create("Other", "other", 10 + i, 10));
+    const ::Window game = Create("GLFW30", "game", 30, 40);
+    XMapWindow(display, game);
+    others.push_back(game);
+    SetRootList("_NET_CLIENT_LIST_STACKING", others);
+    SetRootList("_NET_ACTIVE_WINDOW", {game});
+    Settle();
+
+    State::enabled = true;
+    State::bindKey = 'K';
+    ClickTimer timer(7);
+    bool hotkeyWasDown = false;
+    struct Phase {
+        const char* what;
+        bool held;
+        int passes;
+    };
+    for (const Phase& phase : {Phase{"waiting, button up", false, 50}, Phase{"clicking", true, 4}}) {
+        Set(1, phase.held);
+        Settle();
+        ClickerPass(timer, hotkeyWasDown);  // takes in what changed: the desktop, the positions
+        const int start = RepliesOnThisThread();
+        for (int i = 0; i < phase.passes; ++i) ClickerPass(timer, hotkeyWasDown);
+        EXPECT_EQ(RepliesOnThisThread() - start, 0) << phase.what;
+    }
+    Set(1, false);
+    pressed.clear();
+    XButtonEvent got{};
+    EXPECT_TRUE(NextButtonEvent(display, &got)) << "the passes clicked the game";
+    EXPECT_EQ(got.window, game);
+
+    // Queried on every call instead, the same passes wait for replies.
+    X11Layer::Reopen(X11Layer::Mode::QueryEveryCall);
+    const int start = RepliesOnThisThread();
+    ClickerPass(timer, hotkeyWasDown);
+    EXPECT_GE(RepliesOnThisThread() - start, 2) << "the hotkey and the button";
+}
