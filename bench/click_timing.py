@@ -45,12 +45,12 @@ def percentile(values, p):
 class Run(Scene):
     """The benchmark build of the program beside the logging game window."""
 
-    def __init__(self, args, wine):
+    def __init__(self, args, wine, game_class="LWJGL"):
         build = args.windows_build if wine else args.linux_build
         ext = ".exe" if wine else ""
         super().__init__(os.path.join(build, "bench", "clicker_fixed_seed" + ext),
                          os.path.join(build, "tests", "game_window" + ext),
-                         os.path.join(build, "wineprefix") if wine else None)
+                         os.path.join(build, "wineprefix") if wine else None, game_class)
         self.blatant = False
 
     def click_panel(self, x, y, hold=0.08):
@@ -85,6 +85,18 @@ class Run(Scene):
     def close(self):
         self.request_close()
         super().close()
+
+
+def overshoots(posted, want):
+    """Press and release overshoots of one hold's posted messages against the asked-for timings."""
+    press, release, intervals = [], [], []
+    pairs = [(posted[2 * k][0], posted[2 * k + 1][0]) for k in range(len(posted) // 2)]
+    for k, (down, up) in enumerate(pairs[:len(want)]):
+        press.append((up - down) / 1000.0 - want[k][0])
+        if k + 1 < len(pairs):
+            release.append((pairs[k + 1][0] - up) / 1000.0 - want[k][1])
+            intervals.append((pairs[k + 1][0] - down) / 1000.0)
+    return press, release, intervals
 
 
 def replay(args, holds):
@@ -137,12 +149,10 @@ def analyse(records, expected, args):
         n = len(press_times)
         want = expected[i:i + n]
         i += n
-        pairs = [(posted[2 * k][0], posted[2 * k + 1][0]) for k in range(min(n, len(posted) // 2))]
-        for k, (down, up) in enumerate(pairs):
-            c["press"].append((up - down) / 1000.0 - want[k][0])
-            if k + 1 < len(pairs):
-                c["release"].append((pairs[k + 1][0] - up) / 1000.0 - want[k][1])
-                c["intervals"].append((pairs[k + 1][0] - down) / 1000.0)
+        press, release, intervals = overshoots(posted, want)
+        c["press"] += press
+        c["release"] += release
+        c["intervals"] += intervals
         if n > 1:
             c["clicks"] += n - 1
             c["span"] += (press_times[-1] - press_times[0]) / 1e6
@@ -283,6 +293,86 @@ plot '{e}' using (bin($1)):(1.0 / ne) smooth frequency with boxes lc rgb '#80808
     os.remove(data + ".expected.dat")
 
 
+BUSY_COUNTS = (0, 10, 40, 100)
+
+
+def busy_desktop(args):
+    """The Linux build with 0 to 100 other managed windows on the desktop, the game window of class
+    LWJGL and of class GLFW30: Blatant Mode holds, and the X requests a pass waits for."""
+    bench = os.path.join(args.linux_build, "bench")
+    rows = []
+    for game_class in ("LWJGL", "GLFW30"):
+        run = Run(args, False, game_class)
+        try:
+            run.bind_hotkey()
+            run.set_armed(True)
+            run.set_case(True, 13)
+            holds, records = [], []
+            for n in BUSY_COUNTS:
+                filler = run.desktop.start([os.path.join(bench, "desktop_filler"), str(n), "790", "660"],
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                filler.stdout.readline()
+                run.desktop.procs.append(filler)
+                time.sleep(1.0)
+                for _ in range(args.busy_holds):
+                    posted, _ = run.hold(args.hold_seconds)
+                    holds.append((True, 13, sum(1 for e in posted if e[1])))
+                    records.append((n, posted))
+                # The click thread waiting, and the replies a pass waits for, on the same desktop.
+                run.desktop.xdotool("windowactivate", "--sync", run.game)
+                time.sleep(0.3)
+                delta, _, wall = sample(run, args.busy_cost_seconds)
+                tid = max(delta, key=lambda t: delta[t][1])
+                waiting_cpu = delta[tid][0] / CLK_TCK / wall * 100
+                # The program disarmed meanwhile: its clicks would leave the replayed sequence.
+                run.set_armed(False)
+                run.desktop.xdotool("windowactivate", "--sync", run.game)
+                gx, gy, gw, gh = run.desktop.geometry(run.game)
+                run.desktop.move_to(gx + gw // 2, gy + gh // 2)
+                out = run.desktop.run([os.path.join(bench, "pass_replies_bench"), "500", "20"])
+                replies = [line.split(": ")[1].split()[0] for line in out.splitlines() if ": " in line]
+                run.set_armed(True)
+                rows.append([n, game_class, waiting_cpu, replies])
+                filler.stdin.close()
+                filler.wait(10)
+                time.sleep(0.5)
+            expected = replay(args, holds)
+            i = 0
+            by_n = {}
+            for n, posted in records:
+                count = sum(1 for e in posted if e[1])
+                press, release, _ = overshoots(posted, expected[i:i + count])
+                i += count
+                c = by_n.setdefault(n, {"press": [], "release": [], "clicks": 0, "span": 0.0})
+                c["press"] += press
+                c["release"] += release
+                times = [e[0] for e in posted if e[1]]
+                if len(times) > 1:
+                    c["clicks"] += len(times) - 1
+                    c["span"] += (times[-1] - times[0]) / 1e6
+            for row in rows:
+                if row[1] == game_class:
+                    row.append(by_n[row[0]])
+        finally:
+            run.close()
+    mean = expected_rate(args, True, 13)
+    print("\n### Busy desktop, Linux build, Blatant Mode (%d holds of %.0f s each)" % (args.busy_holds,
+                                                                                  args.hold_seconds))
+    print("| other windows | game class | press overshoot median / p99 | release overshoot median / p99 "
+          "| achieved cps / expected mean | clicks | click thread CPU, armed, waiting, hotkey bound "
+          "| replies waited for per pass: button up / clicking |")
+    print("|---|---|---|---|---|---|---|---|")
+    for n, game_class, cpu, replies, c in rows:
+        print("| %d | %s | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f | %d | %.2f %% | %s |" % (
+            n, game_class, statistics.median(c["press"]), percentile(c["press"], 99),
+            statistics.median(c["release"]), percentile(c["release"], 99),
+            c["clicks"] / c["span"] if c["span"] else float("nan"), mean, len(c["press"]), cpu,
+            " / ".join(replies)))
+    medians = {(n, g): statistics.median(c["press"] + c["release"]) for n, g, _, _, c in rows}
+    print("\novershoot median (presses and releases), 100 other windows and class GLFW30 against the empty "
+          "desktop with class LWJGL: %+.2f ms" % (medians[(100, "GLFW30")] - medians[(0, "LWJGL")]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--linux-build", required=True)
@@ -291,7 +381,15 @@ def main():
     parser.add_argument("--hold-seconds", type=float, default=2.0)
     parser.add_argument("--cost-seconds", type=int, default=10)
     parser.add_argument("--chart")
+    parser.add_argument("--busy-holds", type=int, default=6)
+    parser.add_argument("--busy-cost-seconds", type=float, default=5)
+    parser.add_argument("--only", choices=["timing", "busy"], help="run one part only")
     args = parser.parse_args()
+
+    if args.only != "timing":
+        busy_desktop(args)
+    if args.only == "busy":
+        return 0
 
     builds = [("Linux build, native", False)]
     if args.windows_build:

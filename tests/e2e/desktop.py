@@ -150,10 +150,12 @@ class Log:
 
 
 class Scene:
-    """The program next to a logging game window of class "LWJGL" and another window, on a
-    private desktop; under Wine when a prefix is given (all three are then Windows programs)."""
+    """The program next to a logging game window (of class "LWJGL" unless told otherwise) and
+    another window, on a private desktop; under Wine when a prefix is given (all three are then
+    Windows programs)."""
 
-    def __init__(self, program, game_program, wine_prefix=None):
+    def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL"):
+        self.game_class = game_class
         self.desktop = Desktop()
         try:
             self._start(program, game_program, wine_prefix)
@@ -196,7 +198,7 @@ class Scene:
                 time.sleep(0.2)
 
     def open_game(self):
-        proc = self.desktop.start(self.prefix + [self.game_program, "LWJGL", "game", "40", "40", "300", "300"],
+        proc = self.desktop.start(self.prefix + [self.game_program, self.game_class, "game", "40", "40", "300", "300"],
                                   stdout=subprocess.PIPE, text=True)
         self.desktop.procs.append(proc)
         log = Log(proc)
@@ -204,7 +206,7 @@ class Scene:
             raise RuntimeError("the game window did not start")
         self.game_proc, self.log = proc, log
         self.logs.append(log)
-        self.game = self.desktop.find_window("LWJGL")
+        self.game = self.desktop.find_window(self.game_class)
         self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
 
     def close_game(self):
@@ -223,6 +225,32 @@ class Scene:
         time.sleep(hold)
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.15)
+
+    # The switch's knob, off and on, in panel coordinates, and the colours that tell its state.
+    KNOB_OFF_AT = (35 + 8, 65 + 8)
+    KNOB_ON_AT = (35 + 26, 65 + 8)
+    KNOB_OFF, KNOB_ON, TRACK = (110, 110, 110), (255, 255, 255), (55, 55, 55)
+
+    def armed(self):
+        """What the switch shows: True, False, or None when it shows neither state."""
+        px, py = self.panel_origin()
+        on = self.desktop.pixel(px + self.KNOB_ON_AT[0], py + self.KNOB_ON_AT[1])
+        off = self.desktop.pixel(px + self.KNOB_OFF_AT[0], py + self.KNOB_OFF_AT[1])
+        if close_to(on, self.KNOB_ON) and close_to(off, self.TRACK):
+            return True
+        if close_to(off, self.KNOB_OFF) and close_to(on, self.TRACK):
+            return False
+        return None
+
+    def set_armed(self, wanted):
+        if self.armed() != wanted:
+            self.click_panel(45, 72)
+        return self.armed() == wanted
+
+    def bind_hotkey(self, key="F8"):
+        """Captures key through the hotkey button. Held at the capture's end, it flips Enable once."""
+        self.click_panel(360, 72)
+        self.key(key, hold=0.12)
 
     def press_over_game(self, activate_under_wine=True):
         gx, gy, gw, gh = self.desktop.geometry(self.game)

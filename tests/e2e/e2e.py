@@ -25,14 +25,9 @@ ARGS = None
 WINDOW_BG = (15, 15, 15)
 PANEL_FILL = (25, 25, 25)
 PANEL_OUTLINE = (35, 35, 35)
-KNOB_OFF = (110, 110, 110)
-KNOB_ON = (255, 255, 255)
-TRACK = (55, 55, 55)
 STATUS_LEGIT = (80, 80, 80)
 STATUS_BLATANT = (180, 40, 40)
 
-KNOB_OFF_AT = (35 + 8, 65 + 8)
-KNOB_ON_AT = (35 + 26, 65 + 8)
 STATUS_REGION = (35, 168, 200, 22)  # clear of the credit line
 
 
@@ -62,18 +57,12 @@ class EndToEnd(unittest.TestCase):
         return self.desktop.pixel(sx, sy)
 
     def armed(self):
-        on = self.panel_pixel(*KNOB_ON_AT)
-        off = self.panel_pixel(*KNOB_OFF_AT)
-        if close_to(on, KNOB_ON) and close_to(off, TRACK):
-            return True
-        if close_to(off, KNOB_OFF) and close_to(on, TRACK):
-            return False
-        self.fail("the switch shows neither state: %s %s" % (on, off))
+        state = self.scene.armed()
+        self.assertIsNotNone(state, "the switch shows neither state")
+        return state
 
     def set_armed(self, wanted):
-        if self.armed() != wanted:
-            self.scene.click_panel(45, 72)
-        self.assertEqual(self.armed(), wanted)
+        self.assertTrue(self.scene.set_armed(wanted))
 
     def hold_over_game(self):
         self.scene.press_over_game()
