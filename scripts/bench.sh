@@ -13,7 +13,7 @@ scripts/build.sh linux windows >/dev/null
 
 prefix="$PWD/build/windows/wineprefix"
 run() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
-run tests/wine-run.sh "$prefix" wineboot -u >/dev/null 2>&1 || true
+run tests/wine-prefix.sh "$prefix" >/dev/null 2>&1 || true
 
 echo "machine: $(nproc) cores, $(uname -sr), $(wine --version), $(date -u +%Y-%m-%d)"
 echo

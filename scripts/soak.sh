@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh linux windows >/dev/null
 seconds=${1:-300}
+xvfb-run -a tests/wine-prefix.sh "$PWD/build/windows/wineprefix" >/dev/null 2>&1 || true
 status=0
 echo "== Linux build, native"
 python3 bench/soak.py --build build/linux --seconds "$seconds" 2>/dev/null || status=1

@@ -1,4 +1,5 @@
 #include "host/frame_pacing.h"
+#include "host/redraw.h"
 
 #include <gtest/gtest.h>
 
@@ -22,4 +23,52 @@ TEST(FramePacing, SleepsOnlyWhenAPresentReturnsEarly) {
     EXPECT_DOUBLE_EQ(RefreshPeriodMs(0), 1000.0 / 60);
     EXPECT_DOUBLE_EQ(RefreshPeriodMs(1), 1000.0 / 60);
     EXPECT_DOUBLE_EQ(RefreshPeriodMs(144), 1000.0 / 144);
+}
+
+TEST(Redraw, ADrawnPanelStaysUntilSomethingChanges) {
+    RedrawState r;
+    PanelSettings now{false, false, false, 13, 0};
+    int frames = 0;
+    auto pass = [&](bool inputQueued = false) {
+        if (!FrameDue(r, now, inputQueued)) return false;
+        NoteFrame(r, now);
+        ++frames;
+        return true;
+    };
+    // A new window draws its first frames, then waits.
+    for (int i = 0; i < 10; ++i) pass();
+    EXPECT_EQ(frames, kFramesAfterEvent);
+
+    struct Case {
+        const char* what;
+        void (*change)(RedrawState&, PanelSettings&);
+        bool queued;
+        int frames;  // drawn before the panel waits again
+    };
+    const Case cases[] = {
+        {"an event", [](RedrawState& r, PanelSettings&) { NoteEvent(r); }, false, kFramesAfterEvent},
+        {"the hotkey flips Enable", [](RedrawState&, PanelSettings& s) { s.enabled = !s.enabled; }, false, 1},
+        {"the slider's value", [](RedrawState&, PanelSettings& s) { s.cps = 20; }, false, 1},
+        {"Blatant Mode", [](RedrawState&, PanelSettings& s) { s.blatant = true; }, false, 1},
+        {"a new hotkey", [](RedrawState&, PanelSettings& s) { s.bindKey = 0x77; }, false, 1},
+        {"input still queued in Dear ImGui", [](RedrawState&, PanelSettings&) {}, true, 1},
+        {"nothing", [](RedrawState&, PanelSettings&) {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        frames = 0;
+        c.change(r, now);
+        pass(c.queued);
+        for (int i = 0; i < 10; ++i) pass();
+        EXPECT_EQ(frames, c.frames) << c.what;
+    }
+
+    // A capture scans the keys in every frame, however long it waits.
+    now.isBinding = true;
+    frames = 0;
+    for (int i = 0; i < 10; ++i) pass();
+    EXPECT_EQ(frames, 10);
+    now.isBinding = false;
+    frames = 0;
+    for (int i = 0; i < 10; ++i) pass();
+    EXPECT_EQ(frames, 1) << "the frame that shows the capture's end";
 }

@@ -1,8 +1,11 @@
 // The Linux program: the click thread, a borderless 420 x 200 window centred on the primary
 // display and dragged by its top strip, OpenGL 3, and a frame loop that draws the panel at
-// vertical sync.
+// vertical sync when something on it can have changed, and otherwise waits.
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
+
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,18 +13,67 @@
 
 #include "click/clicker_thread.h"
 #include "click/state.h"
+#include "host/frame_counter.h"
 #include "host/frame_pacing.h"
 #include "host/panel_window.h"
 #include "host/panel_font.h"
+#include "host/redraw.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
+#include "imgui_internal.h"
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
 
 static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void*) {
     return area->y < kDragStripHeight ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+// X tells of the window being covered whole, or shown again, through VisibilityNotify, which SDL
+// passes on as a window-system event once asked for. Returns SDL's connection to the display.
+static Display* WatchVisibility(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return nullptr;
+    XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return info.info.x11.display;
+}
+
+// Waits up to ms for an event; false when none came. SDL's own wait reads the connection a dozen
+// times on every wake-up, and an idle panel wakes at every refresh period: this waits with one
+// poll(), after flushing what the last frame or events sent, when there was one (a flush reads the
+// connection too). A signal ends the wait as well (SDL turns an interrupt into a quit event).
+static bool WaitForEvent(Display* x, int ms, bool flush) {
+    if (!x) {
+        SDL_Event event;
+        if (!SDL_WaitEventTimeout(&event, ms)) return false;
+        SDL_PushEvent(&event);  // back in the queue for the loop's poll
+        return true;
+    }
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    if (flush) XFlush(x);
+    if (XEventsQueued(x, QueuedAlready) > 0) return true;
+    pollfd p{ConnectionNumber(x), POLLIN, 0};
+    return poll(&p, 1, ms) != 0;
+}
+
+// Hands an event to Dear ImGui and notes a close request. False for the window-system events that
+// ask for no frame: all but the window's visibility.
+static bool HandleEvent(const SDL_Event& event, bool* covered) {
+    if (event.type == SDL_SYSWMEVENT) {
+        const XEvent& x = event.syswm.msg->msg.x11.event;
+        if (x.type != VisibilityNotify) return false;
+        *covered = x.xvisibility.state == VisibilityFullyObscured;
+        return true;
+    }
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        g_Running.store(false, kRelaxed);
+    return true;
 }
 
 // Reports what could not start, with SDL's reason, and shuts SDL down after reading it.
@@ -81,29 +133,49 @@ int main(int, char**) {
     SDL_DisplayMode mode = {};
     const double refreshPeriodMs = RefreshPeriodMs(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
 
+    Display* xDisplay = WatchVisibility(window);
+    bool covered = false;  // wholly behind other windows
+    auto seen = [&] { return !covered && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)); };
+    // Unseen, the panel is not drawn; a capture still scans the keys in every frame.
+    RedrawState redraw;
+    auto frameDue = [&] {
+        if (!seen()) return State::isBinding.load(kRelaxed);
+        return FrameDue(redraw, ReadPanelSettings(), ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
+    };
+
+    bool sentSinceWait = true;
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            if (event.type == SDL_QUIT ||
-                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-                g_Running.store(false, kRelaxed);
+        // With nothing to do, wait for the next event, at most one refresh period, and look again.
+        if (!frameDue()) {
+            const bool woken = WaitForEvent(xDisplay, static_cast<int>(refreshPeriodMs), sentSinceWait);
+            sentSinceWait = false;
+            if (!woken) continue;
         }
+        sentSinceWait = true;
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (HandleEvent(event, &covered)) NoteEvent(redraw);
         if (!g_Running.load(kRelaxed)) break;
+        if (!frameDue()) continue;
 
+        // Read before the frame: a change that the click thread makes during it is drawn next time.
+        const PanelSettings settings = ReadPanelSettings();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         DrawFixedUI();
         ImGui::Render();
+        NoteFrame(redraw, settings);
 
-        glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        SDL_GL_SwapWindow(window);
-
+        if (seen()) {
+            glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            SDL_GL_SwapWindow(window);
+            CountFrame();
+        }
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
     }
 

@@ -1,5 +1,6 @@
 // The Windows program: the click thread, a borderless 420 x 200 window centred on the primary
-// screen, Direct3D 11, and a frame loop that draws the panel at vertical sync.
+// screen, Direct3D 11, and a frame loop that draws the panel at vertical sync when something on it
+// can have changed, and otherwise waits.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -10,15 +11,20 @@
 
 #include "click/clicker_thread.h"
 #include "click/state.h"
+#include "host/frame_counter.h"
 #include "host/frame_pacing.h"
 #include "host/panel_window.h"
+#include "host/redraw.h"
 #include "host/win32_window.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "imgui_impl_win32.h"
+#include "imgui_internal.h"
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
+
+constexpr UINT kSystemTimer = 0x0118;  // WM_SYSTIMER, which blinks a caret
 
 // A failure is not reported as success: say what could not start, and end with status 1.
 static int FailStart(const wchar_t* what) {
@@ -89,31 +95,59 @@ int main() {
     const double refreshPeriodMs = RefreshPeriodMs(
         EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) ? static_cast<int>(mode.dmDisplayFrequency) : 0);
 
+    // Unseen: minimised, or covered as the last present found and a test present still finds.
+    bool swapChainOccluded = false;
+    auto seen = [&] {
+        if (IsIconic(hwnd)) return false;
+        if (swapChainOccluded && g_pSwapChain->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED) return false;
+        swapChainOccluded = false;
+        return true;
+    };
+    // Unseen, the panel is not drawn; a capture still scans the keys in every frame.
+    RedrawState redraw;
+    auto frameDue = [&](bool visible) {
+        if (!visible) return State::isBinding.load(kRelaxed);
+        return FrameDue(redraw, ReadPanelSettings(), ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
+    };
+
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
+        // With nothing to do, wait for the next message, at most one refresh period, and look again.
+        if (!frameDue(seen()))
+            MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(refreshPeriodMs), QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE);
         MSG msg;
+        bool gotMessage = false;
         while (PeekMessageA(&msg, nullptr, 0U, 0U, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
+            // Timers change nothing on the panel (the system's caret blink timer among them).
+            if (msg.message != WM_TIMER && msg.message != kSystemTimer) gotMessage = true;
             if (msg.message == WM_QUIT) g_Running.store(false, kRelaxed);
         }
         if (!g_Running.load(kRelaxed)) break;
+        if (gotMessage) NoteEvent(redraw);
+        const bool visible = seen();
+        if (!frameDue(visible)) continue;
 
+        // Read before the frame: a change that the click thread makes during it is drawn next time.
+        const PanelSettings settings = ReadPanelSettings();
         ImGui_ImplDX11_NewFrame();
         ImGui_ImplWin32_NewFrame();
         ImGui::NewFrame();
         DrawFixedUI();
         ImGui::Render();
+        NoteFrame(redraw, settings);
 
         // A failed buffer resize leaves no view: skip the drawing, not the pass.
-        if (g_mainRenderTargetView) {
+        if (visible && g_mainRenderTargetView) {
             const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             g_pd3dDeviceContext->OMSetRenderTargets(1, &g_mainRenderTargetView, nullptr);
             g_pd3dDeviceContext->ClearRenderTargetView(g_mainRenderTargetView, clear);
             ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
+            swapChainOccluded = g_pSwapChain->Present(1, 0) == DXGI_STATUS_OCCLUDED;
+            CountFrame();
         }
-        g_pSwapChain->Present(1, 0);
-
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
     }
 

@@ -154,8 +154,10 @@ class Scene:
     another window, on a private desktop; under Wine when a prefix is given (all three are then
     Windows programs)."""
 
-    def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL"):
+    def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", count_frames=False):
         self.game_class = game_class
+        self.count_frames = count_frames
+        self.frames = 0  # with count_frames: the frames the program said it drew
         self.desktop = Desktop()
         try:
             self._start(program, game_program, wine_prefix)
@@ -180,8 +182,11 @@ class Scene:
         if not Log(other).ready.wait(120):
             raise RuntimeError("the other window did not start")
         self.other = self.desktop.find_window("Other")
-        self.clicker = self.desktop.start(self.prefix + [program], stderr=subprocess.PIPE)
+        self.clicker = self.desktop.start(self.prefix + [program], stderr=subprocess.PIPE,
+                                          stdout=subprocess.PIPE if self.count_frames else subprocess.DEVNULL)
         self.desktop.procs.append(self.clicker)
+        if self.count_frames:
+            threading.Thread(target=self._count_frames, daemon=True).start()
         self.panel = self.desktop.find_window("Clicker")
         # Away from the panel, which opens in the middle of the screen.
         self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
@@ -196,6 +201,11 @@ class Scene:
                     self.pid = int(out.split()[0])
                     break
                 time.sleep(0.2)
+
+    def _count_frames(self):
+        for line in self.clicker.stdout:
+            if line.startswith(b"frame"):
+                self.frames += 1
 
     def open_game(self):
         proc = self.desktop.start(self.prefix + [self.game_program, self.game_class, "game", "40", "40", "300", "300"],

@@ -27,6 +27,8 @@ PANEL_FILL = (25, 25, 25)
 PANEL_OUTLINE = (35, 35, 35)
 STATUS_LEGIT = (80, 80, 80)
 STATUS_BLATANT = (180, 40, 40)
+SLIDER_TRACK = (50, 50, 50)
+SLIDER_FILL = (255, 255, 255)
 
 STATUS_REGION = (35, 168, 200, 22)  # clear of the credit line
 
@@ -211,8 +213,62 @@ class EndToEnd(unittest.TestCase):
         time.sleep(0.3)
         self.assertEqual(self.scene.panel_origin(), after)
 
-    def test_08_close_ends_with_status_0(self):
+    def settle_idle(self, seconds):
+        """The user away from the panel, in another window, for a while: the panel draws nothing."""
+        self.desktop.xdotool("windowactivate", "--sync", self.other)
+        ox, oy, ow, oh = self.desktop.geometry(self.other)
+        self.desktop.move_to(ox + ow // 2, oy + oh // 2)
+        time.sleep(seconds)
+
+    def test_08_idle_panel_shows_a_hotkey_flip(self):
+        # F8 is the hotkey since the capture above; pressed in another window, only the click thread
+        # sees it, and the idle panel learns of it from the settings alone.
+        for _ in range(2):
+            before = self.armed()
+            self.settle_idle(1.5)
+            self.scene.key("F8")
+            deadline = time.time() + 3
+            while self.scene.armed() == before and time.time() < deadline:
+                time.sleep(0.1)
+            self.assertEqual(self.armed(), not before, "the switch shows the flip")
+
+    def test_09_click_and_drag_after_a_long_idle(self):
+        before = self.armed()
+        self.settle_idle(5)
+        self.scene.click_panel(45, 72)
+        self.assertEqual(self.armed(), not before, "a click on the switch")
+        # The slider dragged to its right end: its filled line then passes x 300.
+        self.settle_idle(3)
+        self.assertTrue(close_to(self.panel_pixel(300, 108), SLIDER_TRACK), "the rate is 13 at first")
+        sx, sy = self.at_panel(150, 108)
+        self.desktop.move_to(sx, sy)
+        self.desktop.xdotool("mousedown", 1)
+        for _ in range(8):
+            time.sleep(0.03)
+            self.desktop.xdotool("mousemove_relative", 30, 0)
+        time.sleep(0.2)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.3)
+        self.assertTrue(close_to(self.panel_pixel(300, 108), SLIDER_FILL), "dragged to 20")
+        # And the window still drags by its top strip.
+        self.settle_idle(3)
+        before = self.scene.panel_origin()
+        sx, sy = self.at_panel(200, 20)
+        self.desktop.move_to(sx, sy)
+        self.desktop.xdotool("mousedown", 1)
+        for _ in range(5):
+            time.sleep(0.03)
+            self.desktop.xdotool("mousemove_relative", "--", -10, 0)
+        time.sleep(0.2)
+        self.desktop.xdotool("mouseup", 1)
+        time.sleep(0.4)
+        self.assertAlmostEqual(self.scene.panel_origin()[0] - before[0], -50, delta=6)
+
+    def test_10_close_while_idle_ends_at_once_with_status_0(self):
+        self.settle_idle(2)
+        start = time.time()
         self.assertEqual(self.scene.request_close(), 0)
+        self.assertLess(time.time() - start, 5, "closed at once")
 
 
 def main():

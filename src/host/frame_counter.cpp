@@ -1,0 +1,3 @@
+#include "host/frame_counter.h"
+
+void CountFrame() {}

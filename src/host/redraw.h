@@ -1,0 +1,49 @@
+// When the frame loops draw the panel: only when something can have changed. Otherwise they wait
+// for the next event, at most one refresh period, and look again; an unchanging panel costs
+// nothing but that wait.
+#pragma once
+
+#include <cstdint>
+
+#include "click/state.h"
+
+// What the panel shows of the shared settings. The click thread changes Enable by the hotkey, so
+// the loops compare this with what the last frame drew.
+struct PanelSettings {
+    bool enabled, blatant, isBinding;
+    int32_t cps, bindKey;
+    bool operator==(const PanelSettings& o) const {
+        return enabled == o.enabled && blatant == o.blatant && isBinding == o.isBinding && cps == o.cps &&
+               bindKey == o.bindKey;
+    }
+};
+
+inline PanelSettings ReadPanelSettings() {
+    return {State::enabled.load(kRelaxed), State::blatant.load(kRelaxed), State::isBinding.load(kRelaxed),
+            State::cps.load(kRelaxed), State::bindKey.load(kRelaxed)};
+}
+
+// Frames drawn after the last input or window event: Dear ImGui settles hover, press and release
+// over a few frames, and the first frames of a window are drawn this way too.
+constexpr int kFramesAfterEvent = 3;
+
+struct RedrawState {
+    PanelSettings drawn{};                 // the settings as the last frame drew them
+    int framesOwed = kFramesAfterEvent;    // frames still due after the last event
+};
+
+// An input or window event arrived (also expose, size and focus).
+inline void NoteEvent(RedrawState& r) { r.framesOwed = kFramesAfterEvent; }
+
+// Whether the next pass must run a frame: frames owed to an event, input that Dear ImGui still
+// holds in its queue, a setting that differs from what was drawn, or a hotkey capture, which
+// scans the keys in every frame until one goes down.
+inline bool FrameDue(const RedrawState& r, const PanelSettings& now, bool inputQueued) {
+    return r.framesOwed > 0 || inputQueued || !(now == r.drawn) || now.isBinding;
+}
+
+// A frame ran; now is what it drew.
+inline void NoteFrame(RedrawState& r, const PanelSettings& now) {
+    r.drawn = now;
+    if (r.framesOwed > 0) --r.framesOwed;
+}
