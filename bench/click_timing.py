@@ -50,7 +50,7 @@ class Run(Scene):
         ext = ".exe" if wine else ""
         super().__init__(os.path.join(build, "bench", "clicker_fixed_seed" + ext),
                          os.path.join(build, "tests", "game_window" + ext),
-                         os.path.join(build, "wineprefix") if wine else None, game_class)
+                         os.path.join(build, "wineprefix") if wine else None, game_class, count_frames=True)
         self.blatant = False
 
     def click_panel(self, x, y, hold=0.08):
@@ -198,7 +198,8 @@ def baseline(run, table, args):
 
 
 def threads(pid):
-    """Per thread: (cpu ticks, context switches)."""
+    """Per thread: (CPU seconds, context switches). The scheduler's own count of the time run, in
+    nanoseconds, where the kernel keeps it; else the clock ticks of /proc's stat."""
     out = {}
     for task in glob.glob("/proc/%d/task/*" % pid):
         try:
@@ -206,10 +207,14 @@ def threads(pid):
                 fields = f.read().rsplit(")", 1)[1].split()
             with open(task + "/status") as f:
                 status = f.read()
+            cpu = (int(fields[11]) + int(fields[12])) / CLK_TCK
+            if os.path.exists(task + "/schedstat"):
+                with open(task + "/schedstat") as f:
+                    cpu = int(f.read().split()[0]) / 1e9
         except OSError:
             continue
         switches = sum(int(line.split()[1]) for line in status.splitlines() if "ctxt_switches" in line)
-        out[os.path.basename(task)] = (int(fields[11]) + int(fields[12]), switches)
+        out[os.path.basename(task)] = (cpu, switches)
     return out
 
 
@@ -222,43 +227,77 @@ def peak_memory_kib(pid):
 
 
 def sample(run, seconds, during=None):
+    """What the program spends while during runs (or for seconds): per thread (CPU seconds,
+    context switches), the process's CPU in % of one core, the wall time, and frames drawn."""
     before = threads(run.pid)
+    frames = run.frames
     start = time.time()
     if during:
         during(seconds)
     else:
         time.sleep(seconds)
     wall = time.time() - start
+    frames = run.frames - frames
     after = threads(run.pid)
     delta = {t: (after[t][0] - before[t][0], after[t][1] - before[t][1]) for t in after if t in before}
-    process = sum(d[0] for d in delta.values()) / CLK_TCK / wall * 100
-    return delta, process, wall
+    process = sum(d[0] for d in delta.values()) / wall * 100
+    return delta, process, wall, frames
 
 
 def measure_cost(run, args):
+    """CPU and frames drawn: idle, the panel covered, the pointer over the panel, the slider
+    dragged, and clicking; armed throughout, with a hotkey bound."""
     s = args.cost_seconds
-    run.click_panel(45, 72)  # arm; the button stays up
-    delta, process, wall = sample(run, s)
-    # The click thread wakes every 2 ms while idle: the thread with the most switches.
-    tid = max(delta, key=lambda t: delta[t][1])
-    rows = [("armed, button up", process, delta[tid][0] / CLK_TCK / wall * 100, delta[tid][1] / wall)]
+    run.bind_hotkey()
+    run.set_armed(True)
+    d = run.desktop
+    px, py = run.panel_origin()
 
-    def hold(seconds):
-        run.hold(seconds)
-    delta, process, wall = sample(run, s, hold)
-    rows.append(("clicking (button held)", process, delta[tid][0] / CLK_TCK / wall * 100, delta[tid][1] / wall))
+    def away():
+        d.xdotool("windowactivate", "--sync", run.other)
+        ox, oy, ow, oh = d.geometry(run.other)
+        d.move_to(ox + ow // 2, oy + oh // 2)
+        time.sleep(1)
 
-    px, py, _, _ = run.desktop.geometry(run.panel)
-    run.desktop.xdotool("windowsize", "--sync", run.other, 500, 300)
-    run.desktop.xdotool("windowmove", "--sync", run.other, px - 20, py - 30)
-    run.desktop.xdotool("windowactivate", "--sync", run.other)
-    delta, process, wall = sample(run, s)
-    rows.append(("armed, panel behind another window", process, delta[tid][0] / CLK_TCK / wall * 100,
-                 delta[tid][1] / wall))
-    print("\n| %d s each | process CPU (%% of one core) | click thread CPU | click thread context switches/s |" % s)
-    print("|---|---|---|---|")
-    for name, proc, thread, wakeups in rows:
-        print("| %s | %.2f %% | %.2f %% | %.0f |" % (name, proc, thread, wakeups))
+    def hover(seconds):
+        end, i = time.time() + seconds, 0
+        while time.time() < end:
+            d.xdotool("mousemove", px + 100 + 5 * (i % 40), py + 130 + (i % 7))
+            i += 1
+
+    def drag_slider(seconds):
+        d.move_to(px + 35 + 160, py + 108)
+        d.xdotool("mousedown", 1)
+        end, i = time.time() + seconds, 0
+        while time.time() < end:
+            d.xdotool("mousemove", px + 35 + 60 + 4 * (i % 50), py + 108)
+            i += 1
+        d.xdotool("mouseup", 1)
+
+    def cover():
+        d.xdotool("windowsize", "--sync", run.other, 500, 300)
+        d.xdotool("windowmove", "--sync", run.other, px - 20, py - 30)
+        d.xdotool("windowactivate", "--sync", run.other)
+        time.sleep(1)
+
+    cases = [("idle: panel in view, armed, waiting", away, None),
+             ("hovering over the panel", None, hover),
+             ("dragging the slider", None, drag_slider),
+             ("clicking (button held over the game)", None, run.hold),
+             ("idle, panel covered by another window", cover, None)]
+    rows, tid = [], None
+    for name, before, during in cases:
+        if before:
+            before()
+        delta, process, wall, frames = sample(run, s, during)
+        if tid is None:  # idle, the click thread wakes every 2 ms: the thread with the most switches
+            tid = max(delta, key=lambda t: delta[t][1])
+        rows.append((name, process, delta[tid][0] / wall * 100, delta[tid][1] / wall, frames / wall))
+    print("\n| %d s each, hotkey bound | process CPU (%% of one core) | click thread CPU | click thread context "
+          "switches/s | frames drawn/s |" % s)
+    print("|---|---|---|---|---|")
+    for name, proc, thread, wakeups, fps in rows:
+        print("| %s | %.2f %% | %.2f %% | %.0f | %.1f |" % (name, proc, thread, wakeups, fps))
     print("\npeak memory (VmHWM): %.1f MiB" % (peak_memory_kib(run.pid) / 1024.0))
 
 
@@ -321,9 +360,9 @@ def busy_desktop(args):
                 # The click thread waiting, and the replies a pass waits for, on the same desktop.
                 run.desktop.xdotool("windowactivate", "--sync", run.game)
                 time.sleep(0.3)
-                delta, _, wall = sample(run, args.busy_cost_seconds)
+                delta, _, wall, _ = sample(run, args.busy_cost_seconds)
                 tid = max(delta, key=lambda t: delta[t][1])
-                waiting_cpu = delta[tid][0] / CLK_TCK / wall * 100
+                waiting_cpu = delta[tid][0] / wall * 100
                 # The program disarmed meanwhile: its clicks would leave the replayed sequence.
                 run.set_armed(False)
                 run.desktop.xdotool("windowactivate", "--sync", run.game)
@@ -382,11 +421,11 @@ def main():
     parser.add_argument("--cost-seconds", type=int, default=10)
     parser.add_argument("--chart")
     parser.add_argument("--busy-holds", type=int, default=6)
-    parser.add_argument("--busy-cost-seconds", type=float, default=5)
-    parser.add_argument("--only", choices=["timing", "busy"], help="run one part only")
+    parser.add_argument("--busy-cost-seconds", type=float, default=10)
+    parser.add_argument("--only", choices=["timing", "busy", "cost"], help="run one part only")
     args = parser.parse_args()
 
-    if args.only != "timing":
+    if args.only in (None, "busy"):
         busy_desktop(args)
     if args.only == "busy":
         return 0
@@ -397,6 +436,10 @@ def main():
     for title, wine in builds:
         run = Run(args, wine)
         try:
+            if args.only == "cost":
+                print("\n### %s" % title)
+                measure_cost(run, args)
+                continue
             records, expected = measure_timing(run, args)
             table = analyse(records, expected, args)
             print_timing(title, table)
