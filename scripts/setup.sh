@@ -10,6 +10,7 @@ packages=(
   wine wine64
   xvfb xauth xdotool x11-utils openbox imagemagick python3 gnuplot-nox procps
   libgl1-mesa-dri fonts-dejavu-core
+  dpkg-dev lintian
 )
 
 missing=()

@@ -1,0 +1,15 @@
+# The .deb's copyright file (the program's license, then the third-party notices), its changelog
+# and its manual page, compressed without a time stamp or file name.
+file(READ ${LICENSE} license)
+file(READ ${NOTICES} notices)
+file(MAKE_DIRECTORY ${OUT_DIR})
+file(WRITE ${OUT_DIR}/copyright "Clicker\n\n${license}\n\n${notices}")
+foreach(pair "${CHANGELOG}|changelog.gz" "${MANUAL}|clicker.1.gz")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  execute_process(COMMAND gzip -9nc ${from} OUTPUT_FILE ${OUT_DIR}/${to} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip failed on ${from}")
+  endif()
+endforeach()
