@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <SDL_syswm.h>
+#include <X11/extensions/XInput2.h>
 
 #include <poll.h>
 
@@ -41,6 +42,17 @@ static Display* WatchVisibility(SDL_Window* window) {
     XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return info.info.x11.display;
+}
+
+// SDL follows raw pointer motion and buttons on the whole screen, for a relative mouse mode that
+// the panel never uses: every move of the mouse, over the game too, would wake the loop. The
+// window's own pointer events still reach it.
+static void StopRawPointerEvents(Display* x) {
+    int opcode, event, error;
+    if (!x || !XQueryExtension(x, "XInputExtension", &opcode, &event, &error)) return;
+    unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof none), none};
+    XISelectEvents(x, DefaultRootWindow(x), &mask, 1);
 }
 
 // Waits up to ms for an event; false when none came. SDL's own wait reads the connection a dozen
@@ -134,6 +146,7 @@ int main(int, char**) {
     const double refreshPeriodMs = RefreshPeriodMs(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
 
     Display* xDisplay = WatchVisibility(window);
+    StopRawPointerEvents(xDisplay);
     bool covered = false;  // wholly behind other windows
     auto seen = [&] { return !covered && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)); };
     // Unseen, the panel is not drawn; a capture still scans the keys in every frame.

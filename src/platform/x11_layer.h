@@ -52,6 +52,7 @@ struct WindowState {
     bool listPresent = false;  // the root carries a client list
     std::vector<::Window> stack;  // the list, bottom to top
     std::unordered_map<::Window, Client> clients;
+    bool classesStale = false;  // a client's class is to be read
     bool activeStale = true;
     bool activePresent = false;
     ::Window active = 0;

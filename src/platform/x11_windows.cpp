@@ -121,10 +121,15 @@ void Refresh(Layer& layer) {
             }
         }
         // Events first, then the class: a change after the read is then seen.
-        for (::Window w : list)
-            if (ws.clients.emplace(w, Client{}).second) XSelectInput(d, w, kClientEvents);
+        for (::Window w : list) {
+            if (!ws.clients.emplace(w, Client{}).second) continue;
+            XSelectInput(d, w, kClientEvents);
+            ws.classesStale = true;
+        }
         ws.stack = std::move(list);
     }
+    if (!ws.classesStale) return;
+    ws.classesStale = false;
     for (auto& [window, client] : ws.clients) {
         if (client.classRead) continue;
         client.classRead = true;
@@ -155,7 +160,10 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
                 if (p.atom == layer.netClientListStacking) ws.listStale = true;
                 if (p.atom == layer.netActiveWindow) ws.activeStale = true;
             } else if (p.atom == XA_WM_CLASS) {
-                if (Client* c = client(p.window)) c->classRead = false;
+                if (Client* c = client(p.window)) {
+                    c->classRead = false;
+                    ws.classesStale = true;
+                }
             }
             return true;
         }
