@@ -274,6 +274,16 @@ def measure_cost(run, args):
             i += 1
         d.xdotool("mouseup", 1)
 
+    def move_over_game(seconds):
+        """The user playing: the pointer moving over the game window through the input device."""
+        d.xdotool("windowactivate", "--sync", run.game)
+        gx, gy, gw, gh = d.geometry(run.game)
+        d.move_to(gx + gw // 2, gy + gh // 2)
+        end, i = time.time() + seconds, 0
+        while time.time() < end:
+            d.xdotool("mousemove_relative", "--", 4 if i % 2 else -4, 0)
+            i += 1
+
     def cover():
         d.xdotool("windowsize", "--sync", run.other, 500, 300)
         d.xdotool("windowmove", "--sync", run.other, px - 20, py - 30)
@@ -284,6 +294,7 @@ def measure_cost(run, args):
              ("hovering over the panel", None, hover),
              ("dragging the slider", None, drag_slider),
              ("clicking (button held over the game)", None, run.hold),
+             ("the mouse moving over the game, button up", None, move_over_game),
              ("idle, panel covered by another window", cover, None)]
     rows, tid = [], None
     for name, before, during in cases:
