@@ -12,11 +12,12 @@
 struct PanelSettings {
     bool enabled, blatant, isBinding;
     int32_t cps, bindKey;
-    bool operator==(const PanelSettings& o) const {
-        return enabled == o.enabled && blatant == o.blatant && isBinding == o.isBinding && cps == o.cps &&
-               bindKey == o.bindKey;
-    }
 };
+
+inline bool operator==(const PanelSettings& a, const PanelSettings& b) {
+    return a.enabled == b.enabled && a.blatant == b.blatant && a.isBinding == b.isBinding && a.cps == b.cps &&
+           a.bindKey == b.bindKey;
+}
 
 inline PanelSettings ReadPanelSettings() {
     return {State::enabled.load(kRelaxed), State::blatant.load(kRelaxed), State::isBinding.load(kRelaxed),
