@@ -189,28 +189,27 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(self.log.posted(stopped), [], "no clicks once disarmed")
         self.assertFalse(self.armed())
 
-    def test_07_drags_by_the_top_strip(self):
-        before = self.scene.panel_origin()
-        sx, sy = self.at_panel(200, 20)
+    def drag(self, x, y, steps, dx, dy):
+        """Presses at (x, y) on the panel, moves steps times by (dx, dy) through the input device,
+        and releases."""
+        sx, sy = self.at_panel(x, y)
         self.desktop.move_to(sx, sy)
         self.desktop.xdotool("mousedown", 1)
-        for _ in range(10):
+        for _ in range(steps):
             time.sleep(0.03)
-            self.desktop.xdotool("mousemove_relative", 10, 6)
+            self.desktop.xdotool("mousemove_relative", "--", dx, dy)
         time.sleep(0.2)
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.4)
+
+    def test_07_drags_by_the_top_strip(self):
+        before = self.scene.panel_origin()
+        self.drag(200, 20, 10, 10, 6)
         after = self.scene.panel_origin()
         self.assertAlmostEqual(after[0] - before[0], 100, delta=6)
         self.assertAlmostEqual(after[1] - before[1], 60, delta=6)
         # Below the strip the panel does not move.
-        sx, sy = self.at_panel(300, 120)
-        self.desktop.move_to(sx, sy)
-        self.desktop.xdotool("mousedown", 1)
-        self.desktop.xdotool("mousemove_relative", 50, 50)
-        time.sleep(0.2)
-        self.desktop.xdotool("mouseup", 1)
-        time.sleep(0.3)
+        self.drag(300, 120, 1, 50, 50)
         self.assertEqual(self.scene.panel_origin(), after)
 
     def settle_idle(self, seconds):
@@ -240,28 +239,12 @@ class EndToEnd(unittest.TestCase):
         # The slider dragged to its right end: its filled line then passes x 300.
         self.settle_idle(3)
         self.assertTrue(close_to(self.panel_pixel(300, 108), SLIDER_TRACK), "the rate is 13 at first")
-        sx, sy = self.at_panel(150, 108)
-        self.desktop.move_to(sx, sy)
-        self.desktop.xdotool("mousedown", 1)
-        for _ in range(8):
-            time.sleep(0.03)
-            self.desktop.xdotool("mousemove_relative", 30, 0)
-        time.sleep(0.2)
-        self.desktop.xdotool("mouseup", 1)
-        time.sleep(0.3)
+        self.drag(150, 108, 8, 30, 0)
         self.assertTrue(close_to(self.panel_pixel(300, 108), SLIDER_FILL), "dragged to 20")
         # And the window still drags by its top strip.
         self.settle_idle(3)
         before = self.scene.panel_origin()
-        sx, sy = self.at_panel(200, 20)
-        self.desktop.move_to(sx, sy)
-        self.desktop.xdotool("mousedown", 1)
-        for _ in range(5):
-            time.sleep(0.03)
-            self.desktop.xdotool("mousemove_relative", "--", -10, 0)
-        time.sleep(0.2)
-        self.desktop.xdotool("mouseup", 1)
-        time.sleep(0.4)
+        self.drag(200, 20, 5, -10, 0)
         self.assertAlmostEqual(self.scene.panel_origin()[0] - before[0], -50, delta=6)
 
     def test_10_close_while_idle_ends_at_once_with_status_0(self):
