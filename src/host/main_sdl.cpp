@@ -22,7 +22,6 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
-#include "imgui_internal.h"
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
@@ -149,18 +148,14 @@ int main(int, char**) {
     StopRawPointerEvents(xDisplay);
     bool covered = false;  // wholly behind other windows
     auto seen = [&] { return !covered && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)); };
-    // Unseen, the panel is not drawn; a capture still scans the keys in every frame.
     RedrawState redraw;
-    auto frameDue = [&] {
-        if (!seen()) return State::isBinding.load(kRelaxed);
-        return FrameDue(redraw, ReadPanelSettings(), ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
-    };
+    bool visible = true;  // as the last pass found it
 
     bool sentSinceWait = true;
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
         // With nothing to do, wait for the next event, at most one refresh period, and look again.
-        if (!frameDue()) {
+        if (!FrameDueNow(redraw, visible)) {
             const bool woken = WaitForEvent(xDisplay, static_cast<int>(refreshPeriodMs), sentSinceWait);
             sentSinceWait = false;
             if (!woken) continue;
@@ -170,7 +165,8 @@ int main(int, char**) {
         while (SDL_PollEvent(&event))
             if (HandleEvent(event, &covered)) NoteEvent(redraw);
         if (!g_Running.load(kRelaxed)) break;
-        if (!frameDue()) continue;
+        visible = seen();
+        if (!FrameDueNow(redraw, visible)) continue;
 
         // Read before the frame: a change that the click thread makes during it is drawn next time.
         const PanelSettings settings = ReadPanelSettings();
@@ -181,7 +177,7 @@ int main(int, char**) {
         ImGui::Render();
         NoteFrame(redraw, settings);
 
-        if (seen()) {
+        if (visible) {
             glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
             glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);

@@ -19,7 +19,6 @@
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "imgui_impl_win32.h"
-#include "imgui_internal.h"
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
@@ -103,17 +102,13 @@ int main() {
         swapChainOccluded = false;
         return true;
     };
-    // Unseen, the panel is not drawn; a capture still scans the keys in every frame.
     RedrawState redraw;
-    auto frameDue = [&](bool visible) {
-        if (!visible) return State::isBinding.load(kRelaxed);
-        return FrameDue(redraw, ReadPanelSettings(), ImGui::GetCurrentContext()->InputEventsQueue.Size > 0);
-    };
+    bool visible = true;  // as the last pass found it
 
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
         // With nothing to do, wait for the next message, at most one refresh period, and look again.
-        if (!frameDue(seen()))
+        if (!FrameDueNow(redraw, visible))
             MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(refreshPeriodMs), QS_ALLINPUT,
                                         MWMO_INPUTAVAILABLE);
         MSG msg;
@@ -127,8 +122,8 @@ int main() {
         }
         if (!g_Running.load(kRelaxed)) break;
         if (gotMessage) NoteEvent(redraw);
-        const bool visible = seen();
-        if (!frameDue(visible)) continue;
+        visible = seen();
+        if (!FrameDueNow(redraw, visible)) continue;
 
         // Read before the frame: a change that the click thread makes during it is drawn next time.
         const PanelSettings settings = ReadPanelSettings();

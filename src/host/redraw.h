@@ -43,6 +43,10 @@ inline bool FrameDue(const RedrawState& r, const PanelSettings& now, bool inputQ
     return r.framesOwed > 0 || inputQueued || !(now == r.drawn) || now.isBinding;
 }
 
+// The same, for the pass now: the shared settings as they are, and the input that the current Dear
+// ImGui context still queues. Unseen, the panel is not drawn, but a capture still runs its frames.
+bool FrameDueNow(const RedrawState& r, bool seen);
+
 // A frame ran; now is what it drew.
 inline void NoteFrame(RedrawState& r, const PanelSettings& now) {
     r.drawn = now;
