@@ -89,6 +89,14 @@ Layer* Enter(std::unique_lock<std::mutex>& lock) {
     return &layer;
 }
 
+// The answer of f with the layer locked and up to date; none without a display.
+template <class T, class F>
+T WithLayer(T none, F f) {
+    std::unique_lock<std::mutex> lock;
+    Layer* layer = Enter(lock);
+    return layer ? f(*layer) : none;
+}
+
 }  // namespace
 
 namespace Platform {
@@ -100,22 +108,16 @@ const char* Open() {
 
 bool IsKeyDown(int vk) {
     if (vk < 0 || vk > 255) return false;
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer && X11Layer::KeyDown(*layer, vk);
+    return WithLayer(false, [&](Layer& layer) { return X11Layer::KeyDown(layer, vk); });
 }
 
 Window FindTopLevelWindow(const char* className) {
     if (!className) return 0;
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer ? X11Layer::FindClient(*layer, className) : 0;
+    return WithLayer<Window>(0, [&](Layer& layer) { return X11Layer::FindClient(layer, className); });
 }
 
 Window ForegroundWindow() {
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer ? X11Layer::ActiveWindow(*layer) : 0;
+    return WithLayer<Window>(0, [](Layer& layer) { return X11Layer::ActiveWindow(layer); });
 }
 
 void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -208,34 +210,25 @@ void Sync() {
 }
 
 bool TracksInput() {
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer && layer->input.tracked;
+    return WithLayer(false, [](Layer& layer) { return layer.input.tracked; });
 }
 
 bool TracksWindows() {
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer && layer->windows.tracked;
+    return WithLayer(false, [](Layer& layer) { return layer.windows.tracked; });
 }
 
 bool QueriedKeyDown(int vk) {
     if (vk < 0 || vk > 255) return false;
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer && QueryKeyDown(*layer, vk);
+    return WithLayer(false, [&](Layer& layer) { return QueryKeyDown(layer, vk); });
 }
 
 Platform::Window QueriedTopLevelWindow(const char* className) {
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer && className ? QueryClient(*layer, className) : 0;
+    if (!className) return 0;
+    return WithLayer<Platform::Window>(0, [&](Layer& layer) { return QueryClient(layer, className); });
 }
 
 Platform::Window QueriedForegroundWindow() {
-    std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
-    return layer ? QueryActiveWindow(*layer) : 0;
+    return WithLayer<Platform::Window>(0, [](Layer& layer) { return QueryActiveWindow(layer); });
 }
 
 }  // namespace X11Layer

@@ -4,7 +4,6 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/x11_layer.h"
 
@@ -229,21 +228,21 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY) {
     auto it = layer.windows.clients.find(window);
     Client* client = it == layer.windows.clients.end() ? nullptr : &it->second;
-    if (!client || !client->placed) {
-        int ox, oy;
+    int originX, originY;  // the root position of the window's (0, 0)
+    if (client && client->placed) {
+        originX = client->rootX;
+        originY = client->rootY;
+    } else {
         ::Window child;
-        if (!XTranslateCoordinates(layer.display, window, layer.root, 0, 0, &ox, &oy, &child)) return false;
-        if (!client) {
-            *rootX = ox + x;
-            *rootY = oy + y;
-            return true;
+        if (!XTranslateCoordinates(layer.display, window, layer.root, 0, 0, &originX, &originY, &child)) return false;
+        if (client) {
+            client->placed = true;
+            client->rootX = originX;
+            client->rootY = originY;
         }
-        client->placed = true;
-        client->rootX = ox;
-        client->rootY = oy;
     }
-    *rootX = client->rootX + x;
-    *rootY = client->rootY + y;
+    *rootX = originX + x;
+    *rootY = originY + y;
     return true;
 }
 
