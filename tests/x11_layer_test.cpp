@@ -26,18 +26,6 @@ namespace {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// The keys and buttons the tests press, by virtual-key code.
-KeySym SymOf(int vk) {
-    static const std::map<int, KeySym> syms = {
-        {0xA0, XK_Shift_L},   {0xA1, XK_Shift_R}, {0xA2, XK_Control_L}, {0xA3, XK_Control_R},
-        {0xA4, XK_Alt_L},     {'K', XK_k},        {'Z', XK_z},          {0x70, XK_F1},
-        {0x1B, XK_Escape},
-    };
-    auto it = syms.find(vk);
-    return it == syms.end() ? NoSymbol : it->second;
-}
-int ButtonOf(int vk) { return vk == 1 ? 1 : vk == 2 ? 3 : vk == 4 ? 2 : vk == 5 ? 8 : vk == 6 ? 9 : 0; }
-
 // Every code whose state the input tests compare, generic modifiers included.
 const int kObserved[] = {1, 2, 4, 5, 6, 0x10, 0x11, 0x12, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 'K', 'Z', 0x70, 0x1B};
 
@@ -79,16 +67,11 @@ protected:
         X11Layer::Sync();
     }
 
+    // The user's key or button, through the test desktop's own connection.
     void Set(int vk, bool down) {
-        if (int button = ButtonOf(vk)) {
-            XTestFakeButtonEvent(display, button, down, CurrentTime);
-        } else {
-            const KeyCode code = XKeysymToKeycode(display, SymOf(vk));
-            ASSERT_NE(code, 0) << "no key for " << vk;
-            XTestFakeKeyEvent(display, code, down, CurrentTime);
-        }
+        if (vk <= 6) TestDesktop::SetButton(vk, down);
+        else TestDesktop::SetKey(vk, down);
         if (down) pressed.push_back(vk);
-        XSync(display, False);
     }
 
     ::Window Create(const char* cls, const char* instance, int x = 10, int y = 10) {

@@ -108,6 +108,9 @@ void SetKey(int vk, bool down) {
     else if (vk >= 0x70 && vk <= 0x87) sym = XK_F1 + (vk - 0x70);
     else if (vk == 0x10 || vk == 0xA0) sym = XK_Shift_L;
     else if (vk == 0xA1) sym = XK_Shift_R;
+    else if (vk == 0x11 || vk == 0xA2) sym = XK_Control_L;
+    else if (vk == 0xA3) sym = XK_Control_R;
+    else if (vk == 0x12 || vk == 0xA4) sym = XK_Alt_L;
     else if (vk == 0x1B) sym = XK_Escape;
     else if (vk == 0x2E) sym = XK_Delete;
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(g_display, sym);
