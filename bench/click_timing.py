@@ -129,7 +129,9 @@ def measure_timing(run, args):
     return records, replay(args, holds)
 
 
-def analyse(records, expected, args):
+def analyse(records, expected, args, cases=CASES):
+    """Per case, from its holds (name, blatant, cps, posted, real) and the replayed timings: start
+    latencies, overshoots, intervals, achieved and expected rates, broken pairs, late presses."""
     table = []
     i = 0
     by_case = {}
@@ -156,7 +158,7 @@ def analyse(records, expected, args):
         if n > 1:
             c["clicks"] += n - 1
             c["span"] += (press_times[-1] - press_times[0]) / 1e6
-    for name, blatant, cps in CASES:
+    for name, blatant, cps in cases:
         c = by_case[name]
         c["achieved"] = c["clicks"] / c["span"] if c["span"] else float("nan")
         c["expected"] = expected_rate(args, blatant, cps)
@@ -365,9 +367,9 @@ def busy_desktop(args):
                 run.desktop.procs.append(filler)
                 time.sleep(1.0)
                 for _ in range(args.busy_holds):
-                    posted, _ = run.hold(args.hold_seconds)
+                    posted, real = run.hold(args.hold_seconds)
                     holds.append((True, 13, sum(1 for e in posted if e[1])))
-                    records.append((n, posted))
+                    records.append((n, True, 13, posted, real))
                 # The click thread waiting, and the replies a pass waits for, on the same desktop.
                 run.desktop.xdotool("windowactivate", "--sync", run.game)
                 time.sleep(0.3)
@@ -386,26 +388,12 @@ def busy_desktop(args):
                 filler.stdin.close()
                 filler.wait(10)
                 time.sleep(0.5)
-            expected = replay(args, holds)
-            i = 0
-            by_n = {}
-            for n, posted in records:
-                count = sum(1 for e in posted if e[1])
-                press, release, _ = overshoots(posted, expected[i:i + count])
-                i += count
-                c = by_n.setdefault(n, {"press": [], "release": [], "clicks": 0, "span": 0.0})
-                c["press"] += press
-                c["release"] += release
-                times = [e[0] for e in posted if e[1]]
-                if len(times) > 1:
-                    c["clicks"] += len(times) - 1
-                    c["span"] += (times[-1] - times[0]) / 1e6
+            table = dict(analyse(records, replay(args, holds), args, [(n, True, 13) for n in BUSY_COUNTS]))
             for row in rows:
                 if row[1] == game_class:
-                    row.append(by_n[row[0]])
+                    row.append(table[row[0]])
         finally:
             run.close()
-    mean = expected_rate(args, True, 13)
     print("\n### Busy desktop, Linux build, Blatant Mode (%d holds of %.0f s each)" % (args.busy_holds,
                                                                                   args.hold_seconds))
     print("| other windows | game class | press overshoot median / p99 | release overshoot median / p99 "
@@ -416,7 +404,7 @@ def busy_desktop(args):
         print("| %d | %s | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f | %d | %.2f %% | %s |" % (
             n, game_class, statistics.median(c["press"]), percentile(c["press"], 99),
             statistics.median(c["release"]), percentile(c["release"], 99),
-            c["clicks"] / c["span"] if c["span"] else float("nan"), mean, len(c["press"]), cpu,
+            c["achieved"], c["expected"], len(c["press"]), cpu,
             " / ".join(replies)))
     medians = {(n, g): statistics.median(c["press"] + c["release"]) for n, g, _, _, c in rows}
     print("\novershoot median (presses and releases), 100 other windows and class GLFW30 against the empty "

@@ -14,7 +14,6 @@
 #include "click/clicker_thread.h"
 #include "click/state.h"
 #include "platform/platform.h"
-#include "platform/random_seed.h"
 #include "support/x11_reply_counter.h"
 
 namespace {
