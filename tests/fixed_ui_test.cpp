@@ -39,10 +39,13 @@ TEST_P(FixedUiTest, PanelRectangleAndTitle) {
     EXPECT_EQ(fill.Min.y, 15);
     EXPECT_EQ(fill.Max.x, W() - 15);
     EXPECT_EQ(fill.Max.y, H() - 15);
+    // A 1-pixel line drawn anti-aliased from the font texture reaches a pixel beyond its edges, and
+    // its corners come from an approximate reciprocal square root whose last bits vary with the
+    // processor: the outline's vertices lie within a pixel and a half of the panel's edges.
     const ImRect outline = BoundsOf(VerticesOfColour(List(), 0xFF232323));
-    EXPECT_NEAR(outline.Min.x, 15, 1.0f);
-    EXPECT_NEAR(outline.Max.x, W() - 15, 1.0f);
-    EXPECT_NEAR(outline.Max.y, H() - 15, 1.0f);
+    EXPECT_NEAR(outline.Min.x, 15, 1.5f);
+    EXPECT_NEAR(outline.Max.x, W() - 15, 1.5f);
+    EXPECT_NEAR(outline.Max.y, H() - 15, 1.5f);
 
     // The title: from (35, 30), 18 pixels tall whatever the current font's size.
     const ImRect title = BoundsOf(VerticesOfColour(List(), 0xFFF0F0F0));
