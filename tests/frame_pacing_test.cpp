@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fresh_settings.h"
+#include "support/headless_ui.h"
+
 TEST(FramePacing, SleepsOnlyWhenAPresentReturnsEarly) {
     struct Case {
         const char* what;
@@ -71,4 +74,38 @@ TEST(Redraw, ADrawnPanelStaysUntilSomethingChanges) {
     frames = 0;
     for (int i = 0; i < 10; ++i) pass();
     EXPECT_EQ(frames, 1) << "the frame that shows the capture's end";
+}
+
+TEST(Redraw, AnUnseenPanelRunsFramesOnlyForACapture) {
+    // The pass's own decision, over the shared settings and the input that the current Dear ImGui
+    // context still queues.
+    struct Case {
+        const char* what;
+        bool seen;
+        void (*change)(RedrawState&, HeadlessUi&);
+        bool due;
+    };
+    const Case cases[] = {
+        {"in view, nothing new", true, [](RedrawState&, HeadlessUi&) {}, false},
+        {"unseen, nothing new", false, [](RedrawState&, HeadlessUi&) {}, false},
+        {"in view, an event", true, [](RedrawState& r, HeadlessUi&) { NoteEvent(r); }, true},
+        {"unseen, an event", false, [](RedrawState& r, HeadlessUi&) { NoteEvent(r); }, false},
+        {"in view, the hotkey flipped Enable", true, [](RedrawState&, HeadlessUi&) { InvertFlag(State::enabled); }, true},
+        {"unseen, the hotkey flipped Enable", false, [](RedrawState&, HeadlessUi&) { InvertFlag(State::enabled); }, false},
+        {"in view, input queued", true, [](RedrawState&, HeadlessUi& ui) { ui.MouseMove(10, 10); }, true},
+        {"unseen, input queued", false, [](RedrawState&, HeadlessUi& ui) { ui.MouseMove(10, 10); }, false},
+        // A capture scans the keys in its frames: it must go on when the game covers the panel or
+        // the panel is minimised, or the key pressed meanwhile is never taken.
+        {"in view, a capture", true, [](RedrawState&, HeadlessUi&) { State::isBinding = true; }, true},
+        {"unseen, a capture", false, [](RedrawState&, HeadlessUi&) { State::isBinding = true; }, true},
+    };
+    for (const Case& c : cases) {
+        ResetSettings();
+        HeadlessUi ui;
+        RedrawState r;
+        while (FrameDueNow(r, true)) NoteFrame(r, ReadPanelSettings());  // the first frames drawn
+        c.change(r, ui);
+        EXPECT_EQ(FrameDueNow(r, c.seen), c.due) << c.what;
+    }
+    ResetSettings();
 }

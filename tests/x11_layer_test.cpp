@@ -9,14 +9,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "click/clicker_thread.h"
 #include "click/state.h"
 #include "platform/platform.h"
+#include "platform/virtual_keys.h"
 #include "platform/x11_layer.h"
 #include "support/fresh_settings.h"
 #include "support/test_desktop.h"
@@ -131,19 +135,30 @@ TEST_F(X11LayerTest, KeyAndButtonStateFollowsTheServer) {
         {"press and release unseen", {{'K', true, false}, {'K', false}, {5, true, false}, {5, false}}},
     };
     const int generic[][3] = {{0x10, 0xA0, 0xA1}, {0x11, 0xA2, 0xA3}, {0x12, 0xA4, 0xA5}};
-    for (const Sequence& s : sequences) {
-        std::map<int, bool> model;
-        for (size_t i = 0; i < s.steps.size(); ++i) {
-            const Step& step = s.steps[i];
-            Set(step.vk, step.down);
-            model[step.vk] = step.down;
-            if (!step.check) continue;
-            Settle();
-            const std::string where = std::string(s.name) + ", step " + std::to_string(i);
-            EXPECT_EQ(Platform::IsKeyDown(step.vk), step.down) << where;
-            for (const auto& g : generic)
-                EXPECT_EQ(Platform::IsKeyDown(g[0]), model[g[1]] || model[g[2]]) << where << ", generic " << g[0];
-            ExpectSameAsFreshQueries(where);
+    struct Layer {
+        const char* name;
+        X11Layer::Mode mode;
+        bool sideButtons;  // the core protocol knows buttons 1 to 5 only
+    };
+    for (const Layer& layer : {Layer{"followed from raw events", X11Layer::Mode::FollowEvents, true},
+                               Layer{"queried through XInput 2", X11Layer::Mode::QueryEveryCall, true},
+                               Layer{"queried through the core protocol", X11Layer::Mode::QueryCoreOnly, false}}) {
+        X11Layer::Reopen(layer.mode);
+        for (const Sequence& s : sequences) {
+            std::map<int, bool> model;
+            for (size_t i = 0; i < s.steps.size(); ++i) {
+                const Step& step = s.steps[i];
+                Set(step.vk, step.down);
+                model[step.vk] = step.down;
+                if (!step.check) continue;
+                Settle();
+                const std::string where = std::string(layer.name) + ", " + s.name + ", step " + std::to_string(i);
+                const bool side = step.vk == 5 || step.vk == 6;
+                EXPECT_EQ(Platform::IsKeyDown(step.vk), step.down && (layer.sideButtons || !side)) << where;
+                for (const auto& g : generic)
+                    EXPECT_EQ(Platform::IsKeyDown(g[0]), model[g[1]] || model[g[2]]) << where << ", generic " << g[0];
+                ExpectSameAsFreshQueries(where);
+            }
         }
     }
     pressed.clear();
@@ -205,6 +220,50 @@ TEST_F(X11LayerTest, ButtonsFollowThePointerMapping) {
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     Settle();
     EXPECT_FALSE(Platform::IsKeyDown(1));
+}
+
+TEST_F(X11LayerTest, KeysFollowAChangeOfTheKeyboardMapping) {
+    // Two keys swap their symbols, as a change of layout does (setxkbmap): a code follows its
+    // symbol to the other key.
+    const KeyCode k = XKeysymToKeycode(display, XK_k);
+    const KeyCode z = XKeysymToKeycode(display, XK_z);
+    ASSERT_NE(k, 0);
+    ASSERT_NE(z, 0);
+    auto symbolsOf = [](KeyCode code) {
+        int perCode = 0;
+        KeySym* syms = XGetKeyboardMapping(display, code, 1, &perCode);
+        std::vector<KeySym> out(syms, syms + perCode);
+        XFree(syms);
+        return out;
+    };
+    const std::vector<KeySym> kSyms = symbolsOf(k), zSyms = symbolsOf(z);
+    auto map = [](KeyCode code, std::vector<KeySym> syms) {
+        XChangeKeyboardMapping(display, code, static_cast<int>(syms.size()), syms.data(), 1);
+    };
+    auto press = [](KeyCode code, bool down) {
+        XTestFakeKeyEvent(display, code, down, CurrentTime);
+        Settle();
+    };
+    ASSERT_EQ(Platform::IsKeyDown('K'), false);
+    map(k, zSyms);
+    map(z, kSyms);
+    Settle();
+    press(z, true);  // the key that now carries k
+    EXPECT_TRUE(Platform::IsKeyDown('K'));
+    EXPECT_FALSE(Platform::IsKeyDown('Z'));
+    press(z, false);
+    press(k, true);  // and the one that now carries z
+    EXPECT_TRUE(Platform::IsKeyDown('Z'));
+    EXPECT_FALSE(Platform::IsKeyDown('K'));
+    press(k, false);
+
+    map(k, kSyms);
+    map(z, zSyms);
+    Settle();
+    press(k, true);
+    EXPECT_TRUE(Platform::IsKeyDown('K')) << "the mapping restored";
+    EXPECT_FALSE(Platform::IsKeyDown('Z'));
+    press(k, false);
 }
 
 TEST_F(X11LayerTest, StartsFromTheKeysAlreadyHeld) {
@@ -316,77 +375,96 @@ TEST_F(X11LayerTest, MissingMalformedAndHugeClassesAreNotMatches) {
 
 namespace {
 
-// The next button event that reached a window of the test, after the layer's post.
-bool NextButtonEvent(Display* display, XButtonEvent* out) {
+// The button events that the layer sent to the test's windows since the last call: the layer's
+// requests are done first, and the user's own (real) events and anything older are left out.
+std::vector<XButtonEvent> PostedSinceLastLook(Display* display) {
+    X11Layer::Sync();
     XSync(display, False);
+    std::vector<XButtonEvent> got;
     XEvent ev;
     while (XPending(display)) {
         XNextEvent(display, &ev);
-        if (ev.type == ButtonPress || ev.type == ButtonRelease) {
-            *out = ev.xbutton;
-            return true;
-        }
+        if ((ev.type == ButtonPress || ev.type == ButtonRelease) && ev.xbutton.send_event) got.push_back(ev.xbutton);
     }
-    return false;
+    return got;
 }
 
-void PostPress(::Window w) {
-    Platform::PostMouseMessage(w, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
-    X11Layer::Sync();
-}
+void PostPress(::Window w) { Platform::PostMouseMessage(w, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0); }
 
 }  // namespace
 
-TEST_F(X11LayerTest, PostsCarryTheWindowsRootPositionAfterMoves) {
+TEST_F(X11LayerTest, PostsCarryTheWindowsRootPosition) {
+    // Open and mapped before the layer starts, as a game that runs before the program does: the
+    // layer has seen no configure event of it.
     const ::Window game = Create("LWJGL", "game", 30, 40);
     XMapWindow(display, game);
     SetRootList("_NET_CLIENT_LIST_STACKING", {game});
-    Settle();
-    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
-    XButtonEvent got{};
-    PostPress(game);
-    ASSERT_TRUE(NextButtonEvent(display, &got));
-    EXPECT_EQ(got.window, game);
-    EXPECT_EQ(got.x_root, 30);
-    EXPECT_EQ(got.y_root, 40);
-
-    // Moved by its owner: the layer hears of it from the window's configure event.
-    XMoveWindow(display, game, 200, 150);
-    Settle();
-    PostPress(game);
-    ASSERT_TRUE(NextButtonEvent(display, &got));
-    EXPECT_EQ(got.x_root, 200);
-    EXPECT_EQ(got.y_root, 150);
-
-    // Put in a frame that then moves, as a window manager does: the window does not move in its
-    // parent, and the window manager says where it is now with a synthetic configure event.
-    const ::Window frame = XCreateSimpleWindow(display, root, 300, 300, 140, 120, 0, 0, 0);
-    windows.push_back(frame);
-    XReparentWindow(display, game, frame, 5, 20);
-    XMoveWindow(display, frame, 400, 320);
     XSync(display, False);
-    XEvent notice{};
-    notice.xconfigure.type = ConfigureNotify;
-    notice.xconfigure.event = game;
-    notice.xconfigure.window = game;
-    notice.xconfigure.x = 405;
-    notice.xconfigure.y = 340;
-    notice.xconfigure.width = 100;
-    notice.xconfigure.height = 80;
-    XSendEvent(display, game, False, StructureNotifyMask, &notice);
-    Settle();
-    const int before = RepliesOnThisThread();
-    Platform::PostMouseMessage(game, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
-    EXPECT_EQ(RepliesOnThisThread() - before, 0) << "the position came from the event";
-    X11Layer::Sync();
-    ASSERT_TRUE(NextButtonEvent(display, &got));
-    EXPECT_EQ(got.x_root, 405);
-    EXPECT_EQ(got.y_root, 340);
-    int x, y;
-    ::Window child;
-    XTranslateCoordinates(display, game, root, 0, 0, &x, &y, &child);
-    EXPECT_EQ(got.x_root, x);
-    EXPECT_EQ(got.y_root, y);
+    X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
+    PostedSinceLastLook(display);
+
+    ::Window frame = 0;
+    auto frameAndMove = [&] {
+        // Put in a frame that then moves, as a window manager does: the window does not move in
+        // its parent, and the window manager says where it is now with a synthetic configure event.
+        frame = XCreateSimpleWindow(display, root, 300, 300, 140, 120, 0, 0, 0);
+        windows.push_back(frame);
+        XReparentWindow(display, game, frame, 5, 20);
+        XMoveWindow(display, frame, 400, 320);
+        XSync(display, False);
+        XEvent notice{};
+        notice.xconfigure.type = ConfigureNotify;
+        notice.xconfigure.event = game;
+        notice.xconfigure.window = game;
+        notice.xconfigure.x = 405;
+        notice.xconfigure.y = 340;
+        notice.xconfigure.width = 100;
+        notice.xconfigure.height = 80;
+        XSendEvent(display, game, False, StructureNotifyMask, &notice);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        int x, y;          // the window's (0, 0) on the root, as the server says too
+        bool fromMemory;   // the post waits for no reply
+    };
+    const std::vector<Step> steps = {
+        {"the first post", [] {}, 30, 40, false},
+        {"a second post, nothing moved", [] {}, 30, 40, true},
+        {"a third post", [] {}, 30, 40, true},
+        {"moved by its owner", [&] { XMoveWindow(display, game, 200, 150); }, 200, 150, false},
+        {"after that move", [] {}, 200, 150, true},
+        {"framed, the frame moved, the window manager's notice", frameAndMove, 405, 340, true},
+        // A real configure event is relative to the frame: (5, 20) is not a root position.
+        {"resized inside its frame", [&] { XResizeWindow(display, game, 120, 90); }, 405, 340, false},
+        {"after the resize", [] {}, 405, 340, true},
+        {"the frame moved with no notice, then the window resized",
+         [&] {
+             XMoveWindow(display, frame, 500, 330);
+             XResizeWindow(display, game, 100, 80);
+         },
+         505, 350, false},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        Settle();
+        const int before = RepliesOnThisThread();
+        PostPress(game);
+        if (s.fromMemory) {
+            EXPECT_EQ(RepliesOnThisThread() - before, 0) << s.what << ": no reply waited for";
+        }
+        const std::vector<XButtonEvent> got = PostedSinceLastLook(display);
+        ASSERT_EQ(got.size(), 1u) << s.what;
+        EXPECT_EQ(got[0].window, game) << s.what;
+        EXPECT_EQ(got[0].x_root, s.x) << s.what;
+        EXPECT_EQ(got[0].y_root, s.y) << s.what;
+        int x, y;
+        ::Window child;
+        XTranslateCoordinates(display, game, root, 0, 0, &x, &y, &child);
+        EXPECT_EQ(x, s.x) << s.what << ": the server's answer";
+        EXPECT_EQ(y, s.y) << s.what << ": the server's answer";
+    }
 }
 
 TEST_F(X11LayerTest, AWindowGoneBeforeThePostGetsNothingAndNobodyElseDoes) {
@@ -397,18 +475,70 @@ TEST_F(X11LayerTest, AWindowGoneBeforeThePostGetsNothingAndNobodyElseDoes) {
     SetRootList("_NET_CLIENT_LIST_STACKING", {bystander, game});
     Settle();
     ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
-    XButtonEvent got{};
     PostPress(game);  // its position is now known
-    ASSERT_TRUE(NextButtonEvent(display, &got));
+    ASSERT_EQ(PostedSinceLastLook(display).size(), 1u);
 
     // Gone between the lookup and the post, with no event taken in yet.
     XDestroyWindow(display, game);
     XSync(display, False);
     Platform::PostMouseMessage(game, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
     Platform::PostMouseMessage(game, Platform::kButtonUpMessage, 0, 0);
-    X11Layer::Sync();
-    EXPECT_FALSE(NextButtonEvent(display, &got)) << "a message reached window " << got.window;
+    for (const XButtonEvent& e : PostedSinceLastLook(display)) ADD_FAILURE() << "a message reached window " << e.window;
     EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), bystander);
+}
+
+TEST_F(X11LayerTest, TwoThreadsInTheLayerWhileWindowsComeAndGo) {
+    // As in the program: the click thread's calls and the panel's key scan during a capture run at
+    // once, and the panel names the bound key, while windows appear, change and go away.
+    std::atomic<bool> stop{false};
+    std::atomic<int> passes{0}, scans{0};
+    std::thread clicker([&] {
+        while (!stop.load()) {
+            Platform::IsKeyDown(Vk::LButton);
+            Platform::IsKeyDown('K');
+            const Platform::Window game = Platform::FindTopLevelWindow("LWJGL");
+            if (game != 0 && game == Platform::ForegroundWindow()) {
+                Platform::PostMouseMessage(game, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
+                Platform::PostMouseMessage(game, Platform::kButtonUpMessage, 0, 0);
+            }
+            ++passes;
+        }
+    });
+    std::thread capture([&] {
+        char name[16];
+        while (!stop.load()) {
+            for (int vk = 3; vk <= 254; ++vk) Platform::IsKeyDown(vk);
+            Platform::KeyNameText('K', name, sizeof name);
+            ++scans;
+        }
+    });
+    std::vector<::Window> live;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            const ::Window w = Create(i % 3 ? "LWJGL" : "Other", "game", 10 + i * 20, 10);
+            XMapWindow(display, w);
+            live.push_back(w);
+        }
+        while (live.size() > 40) {
+            XDestroyWindow(display, live.front());
+            live.erase(live.begin());
+        }
+        SetClass(live[static_cast<size_t>(round) % live.size()], "GLFW30", "renamed");
+        XSync(display, False);  // the windows exist before the list names them
+        SetRootList("_NET_CLIENT_LIST_STACKING", live);
+        SetRootList("_NET_ACTIVE_WINDOW", {live[static_cast<size_t>(round * 7) % live.size()]});
+    }
+    stop = true;
+    clicker.join();
+    capture.join();
+    EXPECT_GT(passes.load(), 20);
+    EXPECT_GT(scans.load(), 20);
+    Settle();
+    for (const char* cls : {"LWJGL", "GLFW30", "Other"})
+        EXPECT_EQ(Platform::FindTopLevelWindow(cls), X11Layer::QueriedTopLevelWindow(cls)) << cls;
+    EXPECT_EQ(Platform::ForegroundWindow(), X11Layer::QueriedForegroundWindow());
+    XSync(display, True);  // the posted clicks
 }
 
 TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
@@ -445,9 +575,9 @@ TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
     }
     Set(1, false);
     pressed.clear();
-    XButtonEvent got{};
-    EXPECT_TRUE(NextButtonEvent(display, &got)) << "the passes clicked the game";
-    EXPECT_EQ(got.window, game);
+    const std::vector<XButtonEvent> got = PostedSinceLastLook(display);
+    ASSERT_FALSE(got.empty()) << "the passes clicked the game";
+    for (const XButtonEvent& e : got) EXPECT_EQ(e.window, game);
 
     // Queried on every call instead, the same passes wait for replies.
     X11Layer::Reopen(X11Layer::Mode::QueryEveryCall);

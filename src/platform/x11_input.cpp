@@ -72,11 +72,11 @@ void ReadButtonMap(Layer& layer) {
     layer.input.buttonMapLength = XGetPointerMapping(layer.display, layer.input.buttonMap, 256);
 }
 
-void StartInput(Layer& layer, bool track) {
+void StartInput(Layer& layer, bool track, bool useXInput) {
     InputState& in = layer.input;
     in = InputState{};
     int opcode, event, error;
-    if (!XQueryExtension(layer.display, "XInputExtension", &opcode, &event, &error)) return;
+    if (!useXInput || !XQueryExtension(layer.display, "XInputExtension", &opcode, &event, &error)) return;
     int major = 2, minor = 2;
     if (XIQueryVersion(layer.display, &major, &minor) != Success) return;
     in.xiOpcode = opcode;

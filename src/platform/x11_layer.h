@@ -70,8 +70,8 @@ struct Layer {
     WindowState windows;
 };
 
-// Input (x11_input.cpp).
-void StartInput(Layer& layer, bool track);
+// Input (x11_input.cpp). Without XInput, the core protocol's queries.
+void StartInput(Layer& layer, bool track, bool useXInput);
 bool HandleInputEvent(Layer& layer, XEvent& event);  // true when the event was taken in
 void ReadButtonMap(Layer& layer);
 bool KeyDown(Layer& layer, int vk);
@@ -88,9 +88,9 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event);
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
 
 // For tests: the layer on a new connection, following events or querying the server on every
-// call; a round trip after which every event that the server sent before it has been taken in;
+// call (through the core protocol alone, as on a server without XInput 2); a round trip after which every event that the server sent before it has been taken in;
 // what the layer does now; and the answers of fresh queries to compare the followed state with.
-enum class Mode { FollowEvents, QueryEveryCall };
+enum class Mode { FollowEvents, QueryEveryCall, QueryCoreOnly };
 void Reopen(Mode mode);
 void Sync();
 bool TracksInput();

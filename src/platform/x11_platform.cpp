@@ -45,7 +45,7 @@ void Connect(Layer& layer, X11Layer::Mode mode) {
     layer.netClientListStacking = XInternAtom(layer.display, "_NET_CLIENT_LIST_STACKING", False);
     X11Keymap::Map(layer.display, layer.keycodes);
     const bool follow = mode == X11Layer::Mode::FollowEvents;
-    X11Layer::StartInput(layer, follow);
+    X11Layer::StartInput(layer, follow, mode != X11Layer::Mode::QueryCoreOnly);
     X11Layer::StartWindows(layer, follow);
     XFlush(layer.display);
 }

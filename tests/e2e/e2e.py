@@ -231,7 +231,36 @@ class EndToEnd(unittest.TestCase):
                 time.sleep(0.1)
             self.assertEqual(self.armed(), not before, "the switch shows the flip")
 
-    def test_09_click_and_drag_after_a_long_idle(self):
+    HOTKEY_REGION = (350, 60, 65, 22)  # the hotkey button's caption
+
+    def hotkey_caption(self):
+        x, y = self.at_panel(self.HOTKEY_REGION[0], self.HOTKEY_REGION[1])
+        return self.desktop.pixels(x, y, self.HOTKEY_REGION[2], self.HOTKEY_REGION[3])
+
+    def test_09_capture_goes_on_while_the_panel_is_covered(self):
+        # F8 is the hotkey. A capture is started, then another window covers the whole panel (as
+        # the game does when the user goes back to it): a key pressed meanwhile is still captured.
+        before = self.armed()
+        self.scene.click_panel(360, 72)
+        capturing = self.hotkey_caption()
+        px, py = self.scene.panel_origin()
+        ox, oy, ow, oh = self.desktop.geometry(self.other)
+        self.desktop.xdotool("windowsize", "--sync", self.other, 480, 260)
+        self.desktop.xdotool("windowmove", "--sync", self.other, px - 30, py - 30)
+        self.desktop.xdotool("windowactivate", "--sync", self.other)
+        time.sleep(0.5)
+        self.scene.key("F9", hold=0.3)  # still down at the capture's end: it flips Enable once
+        self.desktop.xdotool("windowsize", "--sync", self.other, ow, oh)
+        self.desktop.xdotool("windowmove", "--sync", self.other, ox, oy)
+        time.sleep(0.5)
+        self.assertTrue(self.hotkey_caption() != capturing, "the capture ended while the panel was covered")
+        self.assertEqual(self.armed(), not before, "F9, held as the capture ended, flipped Enable")
+        self.scene.key("F8")
+        self.assertEqual(self.armed(), not before, "F8 is no longer the hotkey")
+        self.scene.key("F9")
+        self.assertEqual(self.armed(), before, "F9 is")
+
+    def test_10_click_and_drag_after_a_long_idle(self):
         before = self.armed()
         self.settle_idle(5)
         self.scene.click_panel(45, 72)
@@ -247,7 +276,7 @@ class EndToEnd(unittest.TestCase):
         self.drag(200, 20, 5, -10, 0)
         self.assertAlmostEqual(self.scene.panel_origin()[0] - before[0], -50, delta=6)
 
-    def test_10_close_while_idle_ends_at_once_with_status_0(self):
+    def test_11_close_while_idle_ends_at_once_with_status_0(self):
         self.settle_idle(2)
         start = time.time()
         self.assertEqual(self.scene.request_close(), 0)
