@@ -361,7 +361,7 @@ def busy_desktop(args):
             run.set_case(True, 13)
             holds, records = [], []
             for n in BUSY_COUNTS:
-                filler = run.desktop.start([os.path.join(bench, "desktop_filler"), str(n), "790", "660"],
+                filler = run.desktop.start([os.path.join(args.linux_build, "tests", "desktop_filler"), str(n), "790", "660"],
                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
                 filler.stdout.readline()
                 run.desktop.procs.append(filler)

@@ -2,13 +2,15 @@
 """A soak run of the real program on a private X display with a window manager.
 
 For the given time, a seeded random sequence of what a user does: hold and release the left
-button over the game window, arm and disarm by the switch and by the hotkey, bring another window
-in front of the game and back while holding, close the game window and open it again, flip Blatant
-Mode and move the slider between holds. Then the window system's close request.
+button over the game window, arm and disarm by the switch and by the hotkey, remove the hotkey and
+capture it again, bring another window in front of the game and back while holding, close the game
+window and open it again, flip Blatant Mode and move the slider between holds, type in another
+window. Then the window system's close request.
 
-Reports the program's memory at the start and at the end. Fails (exit status 1) only on broken
-behaviour: the program ends early or not with status 0, or a press at a game window without its
-release.
+Reports the program's memory and the X server's at the start and at the end. Fails (exit status 1)
+only on broken behaviour: the program ends early or not with status 0, a press at a game window
+without its release, or, for the Linux program, an X server that grew by more than 1 MiB (events
+left unread pile up there).
 
 usage: soak.py --build DIR [--wine] [--seconds N] [--seed N]
 """
@@ -20,12 +22,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import Scene  # noqa: E402
+from desktop import Scene, memory_kib  # noqa: E402
 
 
-def rss_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        return {k: int(v.split()[0]) for k, v in (line.split(":", 1) for line in f) if k in ("VmRSS", "VmHWM")}
+SERVER_GROWTH_LIMIT_KIB = 1024
 
 
 class Soak(Scene):
@@ -36,9 +36,11 @@ class Soak(Scene):
                          os.path.join(args.build, "tests", "game_window" + ext),
                          os.path.join(args.build, "wineprefix") if args.wine else None)
         self.counts = {}
+        self.bound = False  # a hotkey (F8) is bound
 
     def act(self, rng):
-        action = rng.choice(["hold", "hold", "hold", "switch", "hotkey", "behind", "reopen", "blatant", "slider"])
+        action = rng.choice(["hold", "hold", "hold", "switch", "hotkey", "hotkey", "unbind", "behind", "reopen",
+                             "blatant", "slider", "type"])
         self.counts[action] = self.counts.get(action, 0) + 1
         if action == "hold":
             self.press_over_game()
@@ -47,8 +49,21 @@ class Soak(Scene):
         elif action == "switch":
             self.click_panel(45, 72)
         elif action == "hotkey":
-            self.desktop.xdotool("windowactivate", "--sync", self.game)
-            self.key("F8", hold=0.12)
+            if self.bound:
+                self.desktop.xdotool("windowactivate", "--sync", self.game)
+                self.key("F8", hold=0.12)
+            else:
+                self.bind_hotkey("F8")
+                self.bound = True
+        elif action == "unbind":
+            # Back to the start: no hotkey, disarmed, when the click thread asks the layer nothing.
+            self.click_panel(360, 72)
+            self.key("Delete")
+            self.bound = False
+            self.set_armed(False)
+        elif action == "type":
+            self.desktop.xdotool("windowactivate", "--sync", self.other)
+            self.desktop.xdotool("key", "--delay", "0", "--repeat", str(rng.randint(200, 800)), "shift")
         elif action == "behind":
             self.press_over_game()
             time.sleep(0.3)
@@ -71,15 +86,21 @@ class Soak(Scene):
         # A hotkey to toggle with: F8, captured through the button.
         self.click_panel(360, 72)
         self.key("F8", hold=0.12)
+        self.bound = True
         self.click_panel(45, 72)
-        start = rss_kib(self.pid)
+        # Reading the screen makes the X server hold a whole screen's image from then on: the
+        # server is measured after the first read.
+        self.armed()
+        start = memory_kib(self.pid)
+        server_start = self.desktop.server_memory_kib()
         end_at = time.time() + self.args.seconds
         while time.time() < end_at:
             if self.clicker.poll() is not None:
                 break
             self.act(rng)
         alive = self.clicker.poll() is None
-        end = rss_kib(self.pid) if alive else {}
+        end = memory_kib(self.pid) if alive else {}
+        server_end = self.desktop.server_memory_kib()
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.5)
         status = self.request_close() if alive else None
@@ -100,9 +121,15 @@ class Soak(Scene):
         print("messages at the game windows: %d posted, over %d windows" % (posted, len(self.logs)))
         print("memory: VmRSS %s KiB at the start, %s KiB at the end; peak %s KiB" % (
             start.get("VmRSS"), end.get("VmRSS", "?"), end.get("VmHWM", "?")))
+        growth = server_end["VmRSS"] - server_start["VmRSS"]
+        print("X server memory: VmRSS %d KiB at the start, %d KiB at the end (%+d KiB)" % (
+            server_start["VmRSS"], server_end["VmRSS"], growth))
         print("program alive until the close request: %s; exit status: %s" % (alive, status))
         print("game windows with a press lacking its release: %d" % unpaired)
-        ok = alive and status == 0 and unpaired == 0 and posted > 0
+        server_ok = self.args.wine or growth <= SERVER_GROWTH_LIMIT_KIB
+        if not server_ok:
+            print("the X server grew by more than %d KiB" % SERVER_GROWTH_LIMIT_KIB)
+        ok = alive and status == 0 and unpaired == 0 and posted > 0 and server_ok
         print("%d passed, %d failed" % (1 if ok else 0, 0 if ok else 1))
         return 0 if ok else 1
 

@@ -96,16 +96,22 @@ static int FailStart(const char* what) {
 
 int main(int, char**) {
     // The platform layer sees windows through X11: without an X display there is nothing to do.
+    // Its first call sets Xlib up for two threads, before SDL's first call.
     if (const char* error = Platform::Open()) {
         std::fprintf(stderr, "clicker: %s\n", error);
         return 1;
     }
+    // The window's WM_CLASS, which SDL reads when its video starts. The environment is set while
+    // this is the only thread.
+    setenv("SDL_VIDEO_X11_WMCLASS", "Trellwick", 1);
+
     // The click thread runs from the start, on the settings' defaults, and is never joined.
     std::thread(ClickerThread).detach();
 
-    // The window's WM_CLASS, which SDL reads when its video starts.
-    setenv("SDL_VIDEO_X11_WMCLASS", "Trellwick", 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // SDL would hold off the screen saver, and with it the screen lock, for as long as the panel
+    // is open; a panel left open all day must not keep the screen from locking.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return FailStart("cannot start the X11 video driver");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
@@ -154,6 +160,7 @@ int main(int, char**) {
     bool sentSinceWait = true;
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
+        Platform::TakeInEvents();
         // With nothing to do, wait for the next event, at most one refresh period, and look again.
         if (!FrameDueNow(redraw, visible)) {
             const bool woken = WaitForEvent(xDisplay, static_cast<int>(refreshPeriodMs), sentSinceWait);

@@ -112,6 +112,8 @@ namespace Platform {
 
 const char* Open() { return nullptr; }
 
+void TakeInEvents() {}
+
 bool IsKeyDown(int vk) {
     std::lock_guard<std::mutex> lock(g_mutex);
     Record(FakePlatform::Call::KeyQuery).key = vk;

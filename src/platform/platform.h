@@ -18,6 +18,11 @@ constexpr std::uintptr_t kLeftButtonFlag = 0x0001;  // MK_LBUTTON
 // when the window system cannot be reached.
 const char* Open();
 
+// Takes in what the window system has sent the layer since the last call, without waiting. The
+// panel's loop calls it at every wake-up, so that nothing piles up while the click thread asks the
+// layer nothing (disarmed with no hotkey). Nothing to do where the layer keeps no connection.
+void TakeInEvents();
+
 // The system-wide down state of a key or mouse button at the moment of the call.
 bool IsKeyDown(int vk);
 

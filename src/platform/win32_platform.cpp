@@ -80,6 +80,8 @@ namespace Platform {
 
 const char* Open() { return nullptr; }
 
+void TakeInEvents() {}
+
 bool IsKeyDown(int vk) {
     if (vk < 0 || vk > 255) return false;
     return GetAsyncKeyState(vk) < 0;

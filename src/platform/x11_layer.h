@@ -46,16 +46,26 @@ struct Client {
 // The window manager's client list and active window, followed through property changes on the
 // root; each client's class read when it first appears and again when it changes. Without those
 // properties (no window manager) every lookup queries the server instead.
+//
+// And whether another client holds an active keyboard grab (a screen locker, a menu, the window
+// manager while it cycles windows), followed from the focus events of the root and the clients: a
+// grab moves the focus with mode NotifyGrab, any change during one has mode NotifyWhileGrabbed, and
+// its end or a change without one has NotifyUngrab or NotifyNormal. While the keyboard is taken
+// from every listed client, nothing is in front and every key and button reads as up, as behind
+// the lock screen on Windows. A client's own grab inside its window changes nothing.
 struct WindowState {
     bool tracked = false;
     bool listStale = true;     // the client list changed since it was read
     bool listPresent = false;  // the root carries a client list
-    std::vector<::Window> stack;  // the list, bottom to top
+    bool listStacked = false;  // in stacking order, bottom to top; else in the order of mapping
+    std::vector<::Window> list;
     std::unordered_map<::Window, Client> clients;
     bool classesStale = false;  // a client's class is to be read
     bool activeStale = true;
     bool activePresent = false;
     ::Window active = 0;
+    bool keyboardGrabbed = false;  // as the last focus event seen says
+    ::Window focusClient = 0;      // the listed client that holds the focus by then, else 0
 };
 
 struct Layer {
@@ -65,10 +75,16 @@ struct Layer {
     ::Window root = 0;
     Atom netActiveWindow = None;
     Atom netClientListStacking = None;
+    Atom netClientList = None;
     X11Keymap::KeyCodes keycodes = {};
     InputState input;
     WindowState windows;
 };
+
+// Another client holds the keyboard, away from every listed client.
+inline bool KeyboardTakenAway(const Layer& layer) {
+    return layer.windows.tracked && layer.windows.keyboardGrabbed && layer.windows.focusClient == 0;
+}
 
 // Input (x11_input.cpp). Without XInput, the core protocol's queries.
 void StartInput(Layer& layer, bool track, bool useXInput);
@@ -80,6 +96,9 @@ bool QueryKeyDown(Layer& layer, int vk);
 // Windows (x11_windows.cpp).
 void StartWindows(Layer& layer, bool track);
 bool HandleWindowEvent(Layer& layer, const XEvent& event);
+// Reads the client list again after it changed, and follows the events of the clients it names
+// from then on (their classes are read at the next lookup).
+void FollowClientList(Layer& layer);
 ::Window FindClient(Layer& layer, const char* className);
 ::Window QueryClient(Layer& layer, const char* className);
 ::Window ActiveWindow(Layer& layer);

@@ -35,6 +35,10 @@ Layer& TheLayer() {
 bool g_opened = false;  // guarded by the layer's mutex
 
 void Connect(Layer& layer, X11Layer::Mode mode) {
+    // Two threads use Xlib (the panel's toolkit and this layer): libX11 before 1.8 needs this
+    // before any other call. The program's first call of the layer comes before SDL starts.
+    static std::once_flag threads;
+    std::call_once(threads, [] { XInitThreads(); });
     layer.display = XOpenDisplay(nullptr);
     if (!layer.display) return;
     static std::once_flag once;
@@ -43,6 +47,7 @@ void Connect(Layer& layer, X11Layer::Mode mode) {
     layer.root = DefaultRootWindow(layer.display);
     layer.netActiveWindow = XInternAtom(layer.display, "_NET_ACTIVE_WINDOW", False);
     layer.netClientListStacking = XInternAtom(layer.display, "_NET_CLIENT_LIST_STACKING", False);
+    layer.netClientList = XInternAtom(layer.display, "_NET_CLIENT_LIST", False);
     X11Keymap::Map(layer.display, layer.keycodes);
     const bool follow = mode == X11Layer::Mode::FollowEvents;
     X11Layer::StartInput(layer, follow, mode != X11Layer::Mode::QueryCoreOnly);
@@ -55,13 +60,9 @@ bool Readable(Display* d) {
     return poll(&p, 1, 0) > 0;
 }
 
-// Takes in every event that has arrived, without waiting for more. Xlib reads the connection only
-// inside its own calls, and while it waits for a reply it may take in events that then sit in its
-// queues with nothing left to read. So with no request sent since the last drain, nothing queued
-// and nothing to read, nothing is new: one poll() says so, where XPending makes two reads.
-void Drain(Layer& layer) {
+// Handles every event that has arrived or waits in Xlib's queue.
+void TakeInQueued(Layer& layer) {
     Display* d = layer.display;
-    if (XNextRequest(d) == layer.drainedAt && XEventsQueued(d, QueuedAlready) == 0 && !Readable(d)) return;
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
@@ -72,6 +73,25 @@ void Drain(Layer& layer) {
         } else if (!X11Layer::HandleInputEvent(layer, event)) {
             X11Layer::HandleWindowEvent(layer, event);
         }
+    }
+}
+
+// Takes in every event that has arrived, without waiting for more. Xlib reads the connection only
+// inside its own calls, and while it waits for a reply it may take in events that then sit in its
+// queues with nothing left to read. So with no request sent since the last drain, nothing queued
+// and nothing to read, nothing is new: one poll() says so, where XPending makes two reads.
+void Drain(Layer& layer) {
+    Display* d = layer.display;
+    if (!layer.windows.listStale && XNextRequest(d) == layer.drainedAt && XEventsQueued(d, QueuedAlready) == 0 &&
+        !Readable(d))
+        return;
+    TakeInQueued(layer);
+    // The clients' focus events tell of grabs: they are followed from the moment the window
+    // manager lists a client, whoever asks the layer what, and whether or not it ever looks up a
+    // window.
+    if (layer.windows.listStale) {
+        X11Layer::FollowClientList(layer);
+        TakeInQueued(layer);
     }
     layer.drainedAt = XNextRequest(d);
 }
@@ -104,6 +124,11 @@ namespace Platform {
 const char* Open() {
     std::unique_lock<std::mutex> lock;
     return Enter(lock) ? nullptr : "cannot open the X display (is DISPLAY set?)";
+}
+
+void TakeInEvents() {
+    std::unique_lock<std::mutex> lock;
+    Enter(lock);
 }
 
 bool IsKeyDown(int vk) {

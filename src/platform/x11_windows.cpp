@@ -99,16 +99,47 @@ bool ReadActive(Layer& layer, ::Window* active) {
     return true;
 }
 
-constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask;
+// The window manager's client list: in stacking order where it keeps one, else the plain list in
+// the order of mapping (a window manager such as dwm keeps only that). False where there is none.
+bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked) {
+    *stacked = ReadWindowList(layer.display, layer.root, layer.netClientListStacking, 65536, list);
+    return *stacked || ReadWindowList(layer.display, layer.root, layer.netClientList, 65536, list);
+}
 
-// Brings the client list and the classes up to date after the events that changed them.
-void Refresh(Layer& layer) {
+// The window of the list that a lookup finds: the top-most that matches. A plain list says nothing
+// of the stacking: the active window stands on top there, and the one mapped last for the others.
+template <class Matches>
+::Window Pick(const std::vector<::Window>& list, bool stacked, ::Window active, Matches matches) {
+    if (!stacked && active != 0 && std::find(list.begin(), list.end(), active) != list.end() && matches(active))
+        return active;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (matches(*it)) return *it;
+    return 0;
+}
+
+constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
+
+// Brings the classes up to date after the events that changed them.
+void ReadClasses(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (!ws.classesStale) return;
+    ws.classesStale = false;
+    for (auto& [window, client] : ws.clients) {
+        if (client.classRead) continue;
+        client.classRead = true;
+        client.hasClass = ReadClass(layer.display, window, &client.instance, &client.cls);
+    }
+}
+
+}  // namespace
+
+void FollowClientList(Layer& layer) {
     WindowState& ws = layer.windows;
     Display* d = layer.display;
-    if (ws.listStale) {
+    if (ws.tracked && ws.listStale) {
         ws.listStale = false;
         std::vector<::Window> list;
-        ws.listPresent = ReadWindowList(d, layer.root, layer.netClientListStacking, 65536, &list);
+        ws.listPresent = ReadClientList(layer, &list, &ws.listStacked);
         std::vector<::Window> listed = list;
         std::sort(listed.begin(), listed.end());
         for (auto it = ws.clients.begin(); it != ws.clients.end();) {
@@ -125,23 +156,14 @@ void Refresh(Layer& layer) {
             XSelectInput(d, w, kClientEvents);
             ws.classesStale = true;
         }
-        ws.stack = std::move(list);
-    }
-    if (!ws.classesStale) return;
-    ws.classesStale = false;
-    for (auto& [window, client] : ws.clients) {
-        if (client.classRead) continue;
-        client.classRead = true;
-        client.hasClass = ReadClass(d, window, &client.instance, &client.cls);
+        ws.list = std::move(list);
     }
 }
-
-}  // namespace
 
 void StartWindows(Layer& layer, bool track) {
     layer.windows = WindowState{};
     if (!track) return;
-    XSelectInput(layer.display, layer.root, PropertyChangeMask);
+    XSelectInput(layer.display, layer.root, PropertyChangeMask | FocusChangeMask);
     layer.windows.tracked = true;
 }
 
@@ -156,7 +178,7 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         case PropertyNotify: {
             const XPropertyEvent& p = event.xproperty;
             if (p.window == layer.root) {
-                if (p.atom == layer.netClientListStacking) ws.listStale = true;
+                if (p.atom == layer.netClientListStacking || p.atom == layer.netClientList) ws.listStale = true;
                 if (p.atom == layer.netActiveWindow) ws.activeStale = true;
             } else if (p.atom == XA_WM_CLASS) {
                 if (Client* c = client(p.window)) {
@@ -182,42 +204,72 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         case ReparentNotify:
             if (Client* c = client(event.xreparent.window)) c->placed = false;
             return true;
+        case FocusIn:
+        case FocusOut: {
+            const XFocusChangeEvent& f = event.xfocus;
+            if (f.detail == NotifyPointer) return true;  // the window under the pointer, not the focus
+            ws.keyboardGrabbed = f.mode == NotifyGrab || f.mode == NotifyWhileGrabbed;
+            // The root's events come before a client's that gains the focus and after one's that
+            // loses it. A client holds the focus after its FocusIn, or after a FocusOut towards
+            // one of its own windows.
+            if (f.window == layer.root) ws.focusClient = 0;
+            else if (client(f.window)) {
+                if (f.type == FocusIn || f.detail == NotifyInferior) ws.focusClient = f.window;
+                else if (ws.focusClient == f.window) ws.focusClient = 0;
+            }
+            return true;
+        }
     }
     return false;
 }
 
+namespace {
+
+bool Named(const Client& c, const char* className) {
+    return c.hasClass && (c.cls == className || c.instance == className);
+}
+
+// The active window as the window manager announced it last; 0 where it names none.
+::Window FollowedActive(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (ws.activeStale) {
+        ws.activeStale = false;
+        ws.activePresent = ReadActive(layer, &ws.active);
+    }
+    return ws.activePresent ? ws.active : 0;
+}
+
+}  // namespace
+
 ::Window FindClient(Layer& layer, const char* className) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryClient(layer, className);
-    Refresh(layer);
+    FollowClientList(layer);
+    ReadClasses(layer);
     if (!ws.listPresent) return FindInTree(layer.display, layer.root, className, 2);
-    for (auto it = ws.stack.rbegin(); it != ws.stack.rend(); ++it) {
-        auto c = ws.clients.find(*it);
-        if (c == ws.clients.end() || !c->second.hasClass) continue;
-        if (c->second.cls == className || c->second.instance == className) return *it;
-    }
-    return 0;
+    return Pick(ws.list, ws.listStacked, ws.listStacked ? 0 : FollowedActive(layer), [&](::Window w) {
+        auto c = ws.clients.find(w);
+        return c != ws.clients.end() && Named(c->second, className);
+    });
 }
 
 ::Window QueryClient(Layer& layer, const char* className) {
     // Under a window manager, its list of client windows: one request instead of a walk of the
     // whole tree.
     std::vector<::Window> list;
-    if (!ReadWindowList(layer.display, layer.root, layer.netClientListStacking, 65536, &list))
-        return FindInTree(layer.display, layer.root, className, 2);
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (HasClass(layer.display, *it, className)) return *it;
-    return 0;
+    bool stacked = false;
+    if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer.display, layer.root, className, 2);
+    ::Window active = 0;
+    if (!stacked) ReadActive(layer, &active);
+    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer.display, w, className); });
 }
 
 ::Window ActiveWindow(Layer& layer) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryActiveWindow(layer);
-    if (ws.activeStale) {
-        ws.activeStale = false;
-        ws.activePresent = ReadActive(layer, &ws.active);
-    }
-    return ws.activePresent ? ws.active : FocusedTopLevel(layer);
+    if (ws.keyboardGrabbed) return ws.focusClient;
+    const ::Window active = FollowedActive(layer);
+    return ws.activePresent ? active : FocusedTopLevel(layer);
 }
 
 ::Window QueryActiveWindow(Layer& layer) {

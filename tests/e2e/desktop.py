@@ -1,6 +1,7 @@
 """A private X display with a window manager, and the logging game window's output: shared by
 the end-to-end run and the benchmarks."""
 
+import ctypes
 import os
 import re
 import subprocess
@@ -17,11 +18,30 @@ def close_to(got, want, tolerance=4):
     return all(abs(g - w) <= tolerance for g, w in zip(got, want))
 
 
+def memory_kib(pid):
+    """VmRSS and VmHWM of a process, in KiB."""
+    with open("/proc/%d/status" % pid) as f:
+        return {k: int(v.split()[0]) for k, v in (line.split(":", 1) for line in f) if k in ("VmRSS", "VmHWM")}
+
+
+def unread_socket_bytes(pid):
+    """The bytes that wait unread in each of the process's connected Unix sockets (its X
+    connections among them), as the kernel counts them."""
+    out = subprocess.run(["ss", "-x", "-p", "-H"], capture_output=True, text=True, check=True).stdout
+    return [int(line.split()[2]) for line in out.splitlines() if "pid=%d," % pid in line]
+
+
+class _ScreenSaverInfo(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong), ("event_mask", ctypes.c_ulong)]
+
+
 class Desktop:
     """Xvfb, a window manager, and helpers to look at and act on the screen."""
 
-    def __init__(self):
+    def __init__(self, wm="openbox"):
         self.procs = []
+        self.wm = wm
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -35,14 +55,24 @@ class Desktop:
             number += chunk
         os.close(read_fd)
         self.procs.append(xvfb)
+        self.server_pid = xvfb.pid
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.procs.append(self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL))
-        # Windows mapped while the window manager is still starting can be left unmapped.
-        for _ in range(200):
-            if self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0:
-                break
-            time.sleep(0.05)
+        if wm == "openbox":
+            self.procs.append(self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL))
+            # Windows mapped while the window manager is still starting can be left unmapped.
+            for _ in range(200):
+                if self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0:
+                    break
+                time.sleep(0.05)
+        else:
+            # A window manager that keeps only the plain client list (dwm, say): it announces itself
+            # with no supporting-window check, so wait until it keeps that list.
+            self.procs.append(self.start([wm], stderr=subprocess.DEVNULL))
+            for _ in range(200):
+                if self.run(["xprop", "-root", "_NET_SUPPORTED"]).find("_NET_") >= 0:
+                    break
+                time.sleep(0.05)
         time.sleep(0.5)
 
     def start(self, cmd, **kw):
@@ -102,6 +132,30 @@ class Desktop:
             cmd += ["-crop", "%dx%d+%d+%d" % region, "+repage"]
         self.run(cmd + [path], check=True)
 
+    def screen_saver(self):
+        """The screen saver's state as the server's MIT-SCREEN-SAVER extension reports it: "off",
+        "on" (blanked, where a locker would lock) or "disabled"."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        xss = ctypes.CDLL("libXss.so.1")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_ScreenSaverInfo)]
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise RuntimeError("no display")
+        info = _ScreenSaverInfo()
+        ok = xss.XScreenSaverQueryInfo(display, x11.XDefaultRootWindow(display), ctypes.byref(info))
+        x11.XCloseDisplay(display)
+        if not ok:
+            raise RuntimeError("no MIT-SCREEN-SAVER extension")
+        return {0: "off", 1: "on", 3: "disabled"}.get(info.state, str(info.state))
+
+    def server_memory_kib(self):
+        return memory_kib(self.server_pid)
+
     def close(self):
         for p in reversed(self.procs):
             if p.poll() is None:
@@ -122,6 +176,7 @@ class Log:
         self.real = []
         self.lock = threading.Lock()
         self.ready = threading.Event()
+        self.pointer_grabbed = threading.Event()  # a game started with grab-pointer holds it
         self.thread = threading.Thread(target=self._read, args=(proc,), daemon=True)
         self.thread.start()
 
@@ -130,6 +185,8 @@ class Log:
             parts = line.split(None, 2)
             if parts and parts[0] == "ready":
                 self.ready.set()
+            elif parts and parts[0] == "pointer-grabbed":
+                self.pointer_grabbed.set()
             elif len(parts) == 3 and parts[1] in ("press", "release"):
                 with self.lock:
                     self.entries.append((int(parts[0]), parts[1] == "press", parts[2].strip()))
@@ -154,11 +211,12 @@ class Scene:
     another window, on a private desktop; under Wine when a prefix is given (all three are then
     Windows programs)."""
 
-    def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", count_frames=False):
+    def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", count_frames=False,
+                 wm="openbox"):
         self.game_class = game_class
         self.count_frames = count_frames
         self.frames = 0  # with count_frames: the frames the program said it drew
-        self.desktop = Desktop()
+        self.desktop = Desktop(wm)
         try:
             self._start(program, game_program, wine_prefix)
         except BaseException:
@@ -207,9 +265,10 @@ class Scene:
             if line.startswith(b"frame"):
                 self.frames += 1
 
-    def open_game(self):
-        proc = self.desktop.start(self.prefix + [self.game_program, self.game_class, "game", "40", "40", "300", "300"],
-                                  stdout=subprocess.PIPE, text=True)
+    def open_game(self, *extra):
+        """Opens the game window; extra arguments go to the logging game window (grab-pointer)."""
+        proc = self.desktop.start(self.prefix + [self.game_program, self.game_class, "game", "40", "40", "300", "300"]
+                                  + list(extra), stdout=subprocess.PIPE, text=True)
         self.desktop.procs.append(proc)
         log = Log(proc)
         if not log.ready.wait(120):

@@ -2,15 +2,20 @@
 // left-button message that reaches it, one line each:
 // "<steady microseconds> press|release|real-press|real-release <fields>", where the real ones are
 // the user's own button and the others were posted to the window.
-// usage: game_window CLASS INSTANCE X Y WIDTH HEIGHT [SECONDS]
+// With grab-pointer (X11), the window grabs the pointer and confines it to itself once it is
+// mapped, as a game does while it is played, and prints "pointer-grabbed".
+// usage: game_window CLASS INSTANCE X Y WIDTH HEIGHT [SECONDS] [grab-pointer]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include "support/test_desktop.h"
 
 int main(int argc, char** argv) {
     if (argc < 7) {
-        std::fprintf(stderr, "usage: %s CLASS INSTANCE X Y WIDTH HEIGHT [SECONDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CLASS INSTANCE X Y WIDTH HEIGHT [SECONDS] [grab-pointer]\n", argv[0]);
         return 2;
     }
     if (!TestDesktop::Open()) {
@@ -21,7 +26,22 @@ int main(int argc, char** argv) {
                                                             std::atoi(argv[5]), std::atoi(argv[6]));
     std::printf("ready %llu\n", static_cast<unsigned long long>(window));
     std::fflush(stdout);
-    const long long endUs = argc > 7 ? TestDesktop::NowUs() + std::atoll(argv[7]) * 1000000LL : -1;
+    long long endUs = -1;
+    for (int i = 7; i < argc; ++i) {
+        if (std::strcmp(argv[i], "grab-pointer") != 0) {
+            endUs = TestDesktop::NowUs() + std::atoll(argv[i]) * 1000000LL;
+            continue;
+        }
+#ifndef _WIN32
+        bool grabbed = false;
+        for (int tries = 0; tries < 500 && !grabbed; ++tries) {
+            grabbed = TestDesktop::ConfinePointer(window);
+            if (!grabbed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::printf("%s\n", grabbed ? "pointer-grabbed" : "pointer-not-grabbed");
+        std::fflush(stdout);
+#endif
+    }
     while (endUs < 0 || TestDesktop::NowUs() < endUs) {
         for (const auto& r : TestDesktop::Pump(20))
             std::printf("%lld %s%s %s\n", static_cast<long long>(r.atUs), r.real ? "real-" : "",

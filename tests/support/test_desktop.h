@@ -48,6 +48,10 @@ const std::vector<Received>& AllReceived();
 int64_t NowUs();
 
 #ifndef _WIN32
+// The window grabs the pointer and keeps it inside itself, as games do while they are played;
+// false while another client holds the pointer.
+bool ConfinePointer(Platform::Window window);
+
 // What a window manager announces on the root window: a list of windows under an EWMH property
 // name (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW); an empty list removes the property.
 void SetRootWindowList(const char* property, const std::vector<Platform::Window>& windows);

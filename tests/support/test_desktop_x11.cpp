@@ -119,6 +119,13 @@ void SetKey(int vk, bool down) {
     XSync(g_display, False);
 }
 
+bool ConfinePointer(Platform::Window window) {
+    const bool ok = XGrabPointer(g_display, window, False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+                                 GrabModeAsync, window, None, CurrentTime) == GrabSuccess;
+    XSync(g_display, False);
+    return ok;
+}
+
 void SetRootWindowList(const char* property, const std::vector<Platform::Window>& windows) {
     const Atom atom = XInternAtom(g_display, property, False);
     const ::Window root = DefaultRootWindow(g_display);

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""The Linux program among what a real desktop runs besides it, on a private X display with a window
+manager: a screen locker and a menu that take the keyboard and the pointer, a game that grabs the
+pointer, the screen saver, and the events that the X server sends the program whatever it is doing.
+
+usage: desktop_services.py --clicker PROGRAM --game GAME_WINDOW --grab GRAB_WINDOW --filler DESKTOP_FILLER
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Scene, unread_socket_bytes  # noqa: E402
+
+ARGS = None
+
+
+def presses(entries):
+    return sum(1 for e in entries if e[1])
+
+
+class DesktopServices(unittest.TestCase):
+    scene = None
+    bound = False  # F8 is the hotkey
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scene = Scene(ARGS.clicker, ARGS.game)
+        cls.desktop = cls.scene.desktop
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.scene:
+            cls.scene.close()
+
+    # helpers
+
+    def assert_pairs(self, entries):
+        """Each press has its release, in turn."""
+        for i, (_, press, _) in enumerate(entries):
+            self.assertEqual(press, i % 2 == 0, "message %d out of turn" % i)
+        if entries:
+            self.assertFalse(entries[-1][1], "a press without its release")
+
+    def start_grab(self, kind):
+        """A screen locker or a menu over the game window, holding the keyboard and the pointer."""
+        args = [ARGS.grab, kind]
+        if kind == "menu":
+            gx, gy, gw, gh = self.desktop.geometry(self.scene.game)
+            args += [str(gx + gw // 2 - 60), str(gy + gh // 2 - 50), "160", "140"]
+        proc = self.desktop.start(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.desktop.procs.append(proc)
+        self.assertEqual(proc.stdout.readline().strip(), "grabbed")
+        return proc
+
+    def end_grab(self, proc):
+        proc.stdin.close()
+        self.assertEqual(proc.wait(10), 0)
+
+    def arm_with_hotkey(self):
+        """Armed, with F8 as the hotkey."""
+        if not DesktopServices.bound:
+            self.scene.bind_hotkey("F8")
+            DesktopServices.bound = True
+        self.assertTrue(self.scene.set_armed(True))
+
+    # the run, in order
+
+    def test_01_nothing_waits_unread_in_any_state(self):
+        # Whatever the program does, what the X server sends it (keys and buttons anywhere, windows
+        # coming and going) is read within about a second: nothing piles up in the server or in
+        # the program's connections.
+        s, d = self.scene, self.desktop
+        px, py = s.panel_origin()
+        ox, oy, ow, oh = d.geometry(s.other)
+
+        def cover():
+            d.xdotool("windowsize", "--sync", s.other, 480, 260)
+            d.xdotool("windowmove", "--sync", s.other, px - 30, py - 30)
+            d.xdotool("windowactivate", "--sync", s.other)
+
+        def uncover():
+            d.xdotool("windowsize", "--sync", s.other, ow, oh)
+            d.xdotool("windowmove", "--sync", s.other, ox, oy)
+
+        def bind():
+            s.bind_hotkey("F8")
+            self.assertTrue(s.set_armed(False))
+            DesktopServices.bound = True
+
+        states = [
+            # name, enter, leave, burst by keys (else by the right button, which no capture takes)
+            ("start: disarmed, no hotkey", lambda: None, None, True),
+            ("disarmed, a hotkey bound", bind, None, True),
+            ("armed, the button up", lambda: self.assertTrue(s.set_armed(True)), None, True),
+            ("clicking", s.press_over_game, lambda: d.xdotool("mouseup", 1), True),
+            ("capturing a hotkey", lambda: s.click_panel(360, 72), lambda: s.key("Escape"), False),
+            ("panel covered", cover, uncover, True),
+            ("panel minimised", lambda: d.xdotool("windowminimize", "--sync", s.panel),
+             lambda: d.xdotool("windowactivate", "--sync", s.panel), True),
+        ]
+        for name, enter, leave, by_keys in states:
+            with self.subTest(name):
+                enter()
+                time.sleep(0.3)
+                filler = d.start([ARGS.filler, "20", "790", "660"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 text=True)
+                d.procs.append(filler)
+                # Into another window: the panel would take a flood of input one event a frame.
+                if by_keys:
+                    if name != "clicking":
+                        d.xdotool("windowactivate", "--sync", s.other)
+                    d.xdotool("key", "--delay", "0", "--repeat", "1500", "shift")
+                else:
+                    x, y, w, h = d.geometry(s.other)
+                    d.move_to(x + w // 2, y + h // 2)
+                    d.xdotool("click", "--delay", "0", "--repeat", "600", "3")
+                filler.stdout.readline()
+                filler.stdin.close()
+                filler.wait(10)
+                end = time.time() + 1.0
+                unread = unread_socket_bytes(s.pid)
+                while any(unread) and time.time() < end:
+                    time.sleep(0.05)
+                    unread = unread_socket_bytes(s.pid)
+                self.assertTrue(unread, "the program's connections are listed")
+                self.assertEqual(sum(unread), 0, "bytes unread a second after the burst: %s" % unread)
+                if leave:
+                    leave()
+                time.sleep(0.3)
+
+    def test_02_a_keyboard_grab_stops_clicks_and_the_hotkey(self):
+        # A locker or a menu over the game takes the keyboard (and the pointer): the game is not in
+        # front, as behind a lock screen on Windows, and the hotkey reads as up. Its end gives both back.
+        s, d, log = self.scene, self.desktop, self.scene.log
+        self.arm_with_hotkey()
+        for kind, hold_first in (("locker", True), ("locker", False), ("menu", True)):
+            with self.subTest(kind=kind, hold_first=hold_first):
+                start = log.mark()
+                grab = None
+                try:
+                    if hold_first:
+                        s.press_over_game()
+                        time.sleep(0.6)
+                        self.assertGreaterEqual(presses(log.posted(start)), 3, "clicks before the grab")
+                    grab = self.start_grab(kind)
+                    if not hold_first:
+                        s.press_over_game()
+                    time.sleep(0.2)  # a click under way finishes
+                    grabbed = log.mark()
+                    time.sleep(1.0)
+                    s.key("F8")  # typed into the locker: not the hotkey
+                    time.sleep(0.3)
+                    self.assertEqual(presses(log.posted(grabbed)), 0, "no clicks while the keyboard is grabbed away")
+                    self.end_grab(grab)
+                    grab = None
+                    released = log.mark()
+                    time.sleep(0.8)
+                    self.assertGreaterEqual(presses(log.posted(released)), 3,
+                                            "clicks resume after the grab: still armed")
+                finally:
+                    if grab:
+                        self.end_grab(grab)
+                    d.xdotool("mouseup", 1)
+                    time.sleep(0.4)
+                self.assert_pairs(log.posted(start))
+                s.key("F8")
+                self.assertFalse(s.armed(), "the hotkey works again")
+                s.key("F8")
+                self.assertTrue(s.armed())
+
+        with self.subTest("disarmed, the hotkey typed into the locker"):
+            # Only the click thread's hotkey poll asks the layer anything now, and it has never looked
+            # for this game window.
+            self.assertTrue(s.set_armed(False))
+            s.close_game()
+            s.open_game()
+            d.xdotool("windowactivate", "--sync", s.game)
+            time.sleep(0.3)
+            grab = self.start_grab("locker")
+            try:
+                time.sleep(0.3)
+                s.key("F8")
+                s.key("F8", hold=0.05)
+                s.key("F8")
+            finally:
+                self.end_grab(grab)
+            time.sleep(0.3)
+            self.assertFalse(s.armed(), "three presses behind the locker flipped nothing")
+            s.key("F8")
+            self.assertTrue(s.armed(), "the hotkey after the locker")
+
+    def test_03_the_games_own_pointer_grab_keeps_clicking(self):
+        # Games grab the pointer and confine it to their window while they are played.
+        s, d = self.scene, self.desktop
+        self.arm_with_hotkey()
+        s.close_game()
+        s.open_game("grab-pointer")
+        try:
+            self.assertTrue(s.log.pointer_grabbed.wait(10), "the game holds the pointer")
+            d.xdotool("windowactivate", "--sync", s.game)
+            time.sleep(0.3)
+            start = s.log.mark()
+            d.xdotool("mousedown", 1)
+            time.sleep(1.2)
+            d.xdotool("mouseup", 1)
+            time.sleep(0.4)
+            got = s.log.posted(start)
+            self.assertGreaterEqual(presses(got), 8, "about 13 clicks per second for 1.2 s")
+            self.assert_pairs(got)
+        finally:
+            s.close_game()
+            s.open_game()
+
+    def test_04_the_screen_saver_comes_on(self):
+        # The program never keeps the screen from blanking and locking: with the panel open and no
+        # input, the saver comes on after its timeout.
+        d = self.desktop
+        d.run(["xset", "s", "3", "3"], check=True)
+        try:
+            d.run(["xset", "s", "reset"], check=True)
+            state, end = d.screen_saver(), time.time() + 8
+            while state != "on" and time.time() < end:
+                time.sleep(0.2)
+                state = d.screen_saver()
+            self.assertEqual(state, "on", "the screen saver after 3 s without input")
+        finally:
+            d.run(["xset", "s", "off"])
+            d.run(["xset", "s", "reset"])
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--clicker", required=True)
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--grab", required=True)
+    parser.add_argument("--filler", required=True)
+    ARGS, rest = parser.parse_known_args()
+    for tool in ("Xvfb", "openbox", "xdotool", "import", "xprop", "xset", "ss"):
+        if not shutil.which(tool):
+            print("missing tool: %s (run scripts/setup.sh)" % tool)
+            return 1
+    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
