@@ -23,9 +23,24 @@ TEST(FramePacing, SleepsOnlyWhenAPresentReturnsEarly) {
         {"no period known", 0, 1, 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(PacingSleepMs(c.start, c.now, c.period), c.sleep) << c.what;
-    EXPECT_DOUBLE_EQ(RefreshPeriodMs(0), 1000.0 / 60);
-    EXPECT_DOUBLE_EQ(RefreshPeriodMs(1), 1000.0 / 60);
-    EXPECT_DOUBLE_EQ(RefreshPeriodMs(144), 1000.0 / 144);
+}
+
+TEST(FramePacing, FollowsTheRateOfTheDisplayReadAgain) {
+    struct Case {
+        const char* what;
+        double current;
+        std::optional<double> hertz;  // none: the rate could not be read
+        double period;
+    };
+    const Case cases[] = {
+        {"60 Hz", 1000.0 / 144, 60.0, 1000.0 / 60},
+        {"moved to a 144 Hz display", 1000.0 / 60, 144.0, 1000.0 / 144},
+        {"a 59.94 Hz mode", 1000.0 / 60, 59.94, 1000.0 / 59.94},
+        {"0: the driver does not know", 1000.0 / 144, 0.0, 1000.0 / 60},
+        {"1: the driver's default", 1000.0 / 144, 1.0, 1000.0 / 60},
+        {"no rate read: the period stays", 1000.0 / 144, std::nullopt, 1000.0 / 144},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(NextRefreshPeriodMs(c.current, c.hertz), c.period) << c.what;
 }
 
 TEST(Redraw, ADrawnPanelStaysUntilSomethingChanges) {

@@ -82,3 +82,14 @@ TEST_F(HostWindow, DestroyPostsTheQuitMessage) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) quit |= msg.message == WM_QUIT && msg.wParam == 0;
     EXPECT_TRUE(quit);
 }
+
+TEST_F(HostWindow, ADisplayChangeIsNotedAndGetsTheDefaultHandling) {
+    ASSERT_NE(Open(100, 100), nullptr);
+    g_displayChanged = false;
+    WndProc(hwnd, WM_MOVE, 0, MAKELPARAM(120, 100));
+    EXPECT_FALSE(g_displayChanged) << "a move alone: the loop compares the display itself";
+    const LPARAM size = MAKELPARAM(1920, 1080);
+    EXPECT_EQ(WndProc(hwnd, WM_DISPLAYCHANGE, 32, size), DefWindowProcW(hwnd, WM_DISPLAYCHANGE, 32, size));
+    EXPECT_TRUE(g_displayChanged) << "the loop reads the refresh rate again";
+    g_displayChanged = false;
+}

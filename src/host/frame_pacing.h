@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 // Whole milliseconds to sleep after a pass that began passStartMs and whose present returned at
 // nowMs: the rest of the refresh period, so that no pass is shorter than one. A present that
@@ -19,5 +20,12 @@ inline double PacingClockMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The period of a refresh rate in hertz, 60 Hz where the system reports none.
-inline double RefreshPeriodMs(int hertz) { return 1000.0 / (hertz > 1 ? hertz : 60); }
+// The period of a refresh rate in hertz, 60 Hz where the system reports none (0 or 1: the
+// driver's default, which it does not know).
+inline double RefreshPeriodMs(double hertz) { return 1000.0 / (hertz > 1 ? hertz : 60); }
+
+// The period after the display's rate was read again, when the window moved to another display or
+// the mode changed: that of the rate read, or the period there was when no rate could be read.
+inline double NextRefreshPeriodMs(double currentMs, std::optional<double> hertz) {
+    return hertz ? RefreshPeriodMs(*hertz) : currentMs;
+}

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "click/clicker_thread.h"
@@ -19,6 +20,7 @@
 #include "host/panel_window.h"
 #include "host/panel_font.h"
 #include "host/redraw.h"
+#include "host/x11_refresh_rate.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
@@ -72,19 +74,44 @@ static bool WaitForEvent(Display* x, int ms, bool flush) {
     return poll(&p, 1, ms) != 0;
 }
 
+// What the loop follows of the window besides Dear ImGui's input.
+struct WindowView {
+    bool covered = false;         // wholly behind other windows
+    bool displayChanged = false;  // moved to another display, or a display's mode changed
+    int displayEvents = -1;       // XRandR's first event number on SDL's connection
+};
+
 // Hands an event to Dear ImGui and notes a close request. False for the window-system events that
 // ask for no frame: all but the window's visibility.
-static bool HandleEvent(const SDL_Event& event, bool* covered) {
+static bool HandleEvent(const SDL_Event& event, WindowView* view) {
     if (event.type == SDL_SYSWMEVENT) {
         const XEvent& x = event.syswm.msg->msg.x11.event;
+        if (X11IsDisplayChange(x, view->displayEvents)) view->displayChanged = true;
         if (x.type != VisibilityNotify) return false;
-        *covered = x.xvisibility.state == VisibilityFullyObscured;
+        view->covered = x.xvisibility.state == VisibilityFullyObscured;
         return true;
     }
     ImGui_ImplSDL2_ProcessEvent(&event);
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
         g_Running.store(false, kRelaxed);
+    if (event.type == SDL_DISPLAYEVENT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED))
+        view->displayChanged = true;
     return true;
+}
+
+// The refresh rate of the display that shows the panel's middle: XRandR's, else SDL's figure for
+// the window's display, which is the rate of the mode at SDL's start.
+static std::optional<double> PanelRefreshRate(SDL_Window* window, Display* x) {
+    int wx, wy;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    if (x) {
+        if (const std::optional<double> hertz = X11RefreshRateAt(x, wx + kPanelWidth / 2, wy + kPanelHeight / 2))
+            return hertz;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0) return std::nullopt;
+    return mode.refresh_rate;
 }
 
 // Reports what could not start, with SDL's reason, and shuts SDL down after reading it.
@@ -147,13 +174,14 @@ int main(int, char**) {
     ImGui_ImplSDL2_InitForOpenGL(window, gl);
     ImGui_ImplOpenGL3_Init("#version 150");
 
-    SDL_DisplayMode mode = {};
-    const double refreshPeriodMs = RefreshPeriodMs(SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0);
-
     Display* xDisplay = WatchVisibility(window);
     StopRawPointerEvents(xDisplay);
-    bool covered = false;  // wholly behind other windows
-    auto seen = [&] { return !covered && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)); };
+    WindowView view;
+    if (xDisplay) view.displayEvents = X11FollowDisplayChanges(xDisplay);
+    double refreshPeriodMs = NextRefreshPeriodMs(RefreshPeriodMs(0), PanelRefreshRate(window, xDisplay));
+    auto seen = [&] {
+        return !view.covered && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    };
     RedrawState redraw;
     bool visible = true;  // as the last pass found it
 
@@ -170,8 +198,13 @@ int main(int, char**) {
         sentSinceWait = true;
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (HandleEvent(event, &covered)) NoteEvent(redraw);
+            if (HandleEvent(event, &view)) NoteEvent(redraw);
         if (!g_Running.load(kRelaxed)) break;
+        // Moved to another display, or a display's mode changed: its refresh rate paces the loop.
+        if (view.displayChanged) {
+            view.displayChanged = false;
+            refreshPeriodMs = NextRefreshPeriodMs(refreshPeriodMs, PanelRefreshRate(window, xDisplay));
+        }
         visible = seen();
         if (!FrameDueNow(redraw, visible)) continue;
 

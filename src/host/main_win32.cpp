@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <d3d11.h>
 
+#include <optional>
 #include <thread>
 
 #include "click/clicker_thread.h"
@@ -24,6 +25,18 @@
 
 
 constexpr UINT kSystemTimer = 0x0118;  // WM_SYSTIMER, which blinks a caret
+
+// The refresh rate of a display's current mode, as the system reports it (0 or 1: the driver's
+// default); none where it cannot say.
+static std::optional<double> RefreshRateOf(HMONITOR monitor) {
+    MONITORINFOEXW info = {};
+    info.cbSize = sizeof(info);
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    if (!GetMonitorInfoW(monitor, &info) || !EnumDisplaySettingsW(info.szDevice, ENUM_CURRENT_SETTINGS, &mode))
+        return std::nullopt;
+    return static_cast<double>(mode.dmDisplayFrequency);
+}
 
 // A failure is not reported as success: say what could not start, and end with status 1.
 static int FailStart(const wchar_t* what) {
@@ -89,10 +102,8 @@ int main() {
     ImGui_ImplWin32_Init(hwnd);
     ImGui_ImplDX11_Init(g_pd3dDevice, g_pd3dDeviceContext);
 
-    DEVMODEW mode = {};
-    mode.dmSize = sizeof(mode);
-    const double refreshPeriodMs = RefreshPeriodMs(
-        EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode) ? static_cast<int>(mode.dmDisplayFrequency) : 0);
+    HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+    double refreshPeriodMs = NextRefreshPeriodMs(RefreshPeriodMs(0), RefreshRateOf(monitor));
 
     // Unseen: minimised, or covered as the last present found and a test present still finds.
     bool swapChainOccluded = false;
@@ -122,6 +133,12 @@ int main() {
         }
         if (!g_Running.load(kRelaxed)) break;
         if (gotMessage) NoteEvent(redraw);
+        // Moved to another display, or the display's mode changed: its refresh rate paces the loop.
+        if (g_displayChanged || (gotMessage && MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST) != monitor)) {
+            g_displayChanged = false;
+            monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+            refreshPeriodMs = NextRefreshPeriodMs(refreshPeriodMs, RefreshRateOf(monitor));
+        }
         visible = seen();
         if (!FrameDueNow(redraw, visible)) continue;
 

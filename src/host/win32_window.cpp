@@ -9,6 +9,7 @@ ID3D11Device* g_pd3dDevice = nullptr;
 ID3D11DeviceContext* g_pd3dDeviceContext = nullptr;
 IDXGISwapChain* g_pSwapChain = nullptr;
 ID3D11RenderTargetView* g_mainRenderTargetView = nullptr;
+bool g_displayChanged = false;
 
 void CreateRenderTarget() {
     ID3D11Texture2D* backBuffer = nullptr;
@@ -45,6 +46,9 @@ LRESULT WINAPI WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
+        case WM_DISPLAYCHANGE:
+            g_displayChanged = true;  // and the default handling, as for every other message
+            break;
     }
     return DefWindowProcW(hWnd, msg, wParam, lParam);
 }

@@ -15,6 +15,10 @@ extern ID3D11DeviceContext* g_pd3dDeviceContext;
 extern IDXGISwapChain* g_pSwapChain;
 extern ID3D11RenderTargetView* g_mainRenderTargetView;
 
+// Set by the window procedure when the display settings changed (WM_DISPLAYCHANGE); the frame
+// loop clears it and reads the refresh rate again.
+extern bool g_displayChanged;
+
 // Makes g_mainRenderTargetView on back buffer 0 of the swap chain.
 void CreateRenderTarget();
 // Releases the view, the swap chain, the context and the device; safe with any of them null.

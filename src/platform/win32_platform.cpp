@@ -8,40 +8,13 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/win32_power.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
-#ifndef PROCESS_POWER_THROTTLING_CURRENT_VERSION
-#define PROCESS_POWER_THROTTLING_CURRENT_VERSION 1
-#endif
-#ifndef PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION
-#define PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION 0x4
-#endif
 
 namespace {
-
-struct PowerThrottlingState {
-    ULONG Version;
-    ULONG ControlMask;
-    ULONG StateMask;
-};
-constexpr int kProcessPowerThrottling = 4;  // PROCESS_INFORMATION_CLASS
-
-// Windows 11 may ignore the timer resolution of a process whose windows are all occluded, and
-// the panel sits behind the game while it clicks: opt out. Looked up at run time, since older
-// systems have no such call.
-void KeepTimerResolutionWhenOccluded() {
-    using SetInfo = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    auto set = kernel ? reinterpret_cast<SetInfo>(reinterpret_cast<void*>(
-                            GetProcAddress(kernel, "SetProcessInformation")))
-                      : nullptr;
-    if (!set) return;
-    PowerThrottlingState state{PROCESS_POWER_THROTTLING_CURRENT_VERSION,
-                               PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION, 0};
-    set(GetCurrentProcess(), kProcessPowerThrottling, &state, sizeof(state));
-}
 
 // One high-resolution waitable timer per thread; null where the system refuses the flag, and
 // the thread then sleeps with a 1 ms process timer resolution instead.
@@ -49,7 +22,7 @@ struct SleepTimer {
     HANDLE handle = nullptr;
     SleepTimer() {
         static std::once_flag once;
-        std::call_once(once, KeepTimerResolutionWhenOccluded);
+        std::call_once(once, [] { KeepFullSpeed(); });
         handle = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                         TIMER_ALL_ACCESS);
         if (!handle) {
