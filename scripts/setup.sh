@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox imagemagick python3 gnuplot-nox procps iproute2 libxss1
   libgl1-mesa-dri fonts-dejavu-core
   dpkg-dev lintian
+  clang-tidy
 )
 
 missing=()

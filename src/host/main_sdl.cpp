@@ -130,7 +130,7 @@ int main(int, char**) {
     }
     // The window's WM_CLASS, which SDL reads when its video starts. The environment is set while
     // this is the only thread.
-    setenv("SDL_VIDEO_X11_WMCLASS", "Trellwick", 1);
+    setenv("SDL_VIDEO_X11_WMCLASS", "Trellwick", 1);  // NOLINT(concurrency-mt-unsafe): no other thread yet
 
     // The click thread runs from the start, on the settings' defaults, and is never joined.
     std::thread(ClickerThread).detach();

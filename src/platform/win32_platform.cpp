@@ -67,6 +67,7 @@ Window FindTopLevelWindow(const char* className) {
 Window ForegroundWindow() { return reinterpret_cast<Window>(GetForegroundWindow()); }
 
 void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the layer's window is the handle's own bits
     PostMessageA(reinterpret_cast<HWND>(window), message, static_cast<WPARAM>(wParam),
                  static_cast<LPARAM>(lParam));
 }
@@ -93,7 +94,7 @@ int KeyNameText(int vk, char* buf, int cap) {
     buf[0] = '\0';
     if (vk < 0 || vk > 255) return 0;
     const UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
-    return GetKeyNameTextA(static_cast<LONG>(scan << 16), buf, cap);
+    return GetKeyNameTextA(static_cast<LONG>(scan) << 16, buf, cap);
 }
 
 }  // namespace Platform
