@@ -45,19 +45,20 @@ def percentile(values, p):
 class Run(Scene):
     """The benchmark build of the program beside the logging game window."""
 
-    def __init__(self, args, wine, game_class="LWJGL"):
+    def __init__(self, args, wine, game_class="LWJGL", wm="openbox"):
         build = args.windows_build if wine else args.linux_build
         ext = ".exe" if wine else ""
         super().__init__(os.path.join(build, "bench", "clicker_fixed_seed" + ext),
                          os.path.join(build, "tests", "game_window" + ext),
-                         os.path.join(build, "wineprefix") if wine else None, game_class, count_frames=True)
+                         os.path.join(build, "wineprefix") if wine else None, game_class, count_frames=True,
+                         wm=wm)
         self.blatant = False
 
     def click_panel(self, x, y, hold=0.08):
         # With the game window in front, the press on the panel would itself be clicked on at the
         # game (the button is down and the game in front until the panel takes the focus): those
         # clicks would fall outside the holds that the timings are compared over.
-        self.desktop.xdotool("windowactivate", "--sync", self.other)
+        self.desktop.activate(self.other)
         time.sleep(0.15)
         super().click_panel(x, y, hold)
 
@@ -72,7 +73,7 @@ class Run(Scene):
         user's own press and release, as the game window stamped them."""
         # The game in front first, as when the user is playing: the thread is then in its 2 ms
         # idle, not its 100 ms one, when the button goes down.
-        self.desktop.xdotool("windowactivate", "--sync", self.game)
+        self.desktop.activate(self.game)
         time.sleep(0.2)
         posted_mark, real_mark = len(self.log.entries), len(self.log.real)
         self.press_over_game(activate_under_wine=False)  # already in front: measure the press alone
@@ -354,7 +355,7 @@ def busy_desktop(args):
     bench = os.path.join(args.linux_build, "bench")
     rows = []
     for game_class in ("LWJGL", "GLFW30"):
-        run = Run(args, False, game_class)
+        run = Run(args, False, game_class, args.wm)
         try:
             run.bind_hotkey()
             run.set_armed(True)
@@ -371,14 +372,14 @@ def busy_desktop(args):
                     holds.append((True, 13, sum(1 for e in posted if e[1])))
                     records.append((n, True, 13, posted, real))
                 # The click thread waiting, and the replies a pass waits for, on the same desktop.
-                run.desktop.xdotool("windowactivate", "--sync", run.game)
+                run.desktop.activate(run.game)
                 time.sleep(0.3)
                 delta, _, wall, _ = sample(run, args.busy_cost_seconds)
                 tid = max(delta, key=lambda t: delta[t][1])
                 waiting_cpu = delta[tid][0] / wall * 100
                 # The program disarmed meanwhile: its clicks would leave the replayed sequence.
                 run.set_armed(False)
-                run.desktop.xdotool("windowactivate", "--sync", run.game)
+                run.desktop.activate(run.game)
                 gx, gy, gw, gh = run.desktop.geometry(run.game)
                 run.desktop.move_to(gx + gw // 2, gy + gh // 2)
                 out = run.desktop.run([os.path.join(bench, "pass_replies_bench"), "500", "20"])
@@ -394,8 +395,8 @@ def busy_desktop(args):
                     row.append(table[row[0]])
         finally:
             run.close()
-    print("\n### Busy desktop, Linux build, Blatant Mode (%d holds of %.0f s each)" % (args.busy_holds,
-                                                                                  args.hold_seconds))
+    print("\n### Busy desktop, Linux build, Blatant Mode (%d holds of %.0f s each), window manager: %s" % (
+        args.busy_holds, args.hold_seconds, args.wm))
     print("| other windows | game class | press overshoot median / p99 | release overshoot median / p99 "
           "| achieved cps / expected mean | clicks | click thread CPU, armed, waiting, hotkey bound "
           "| replies waited for per pass: button up / clicking |")
@@ -422,6 +423,7 @@ def main():
     parser.add_argument("--busy-holds", type=int, default=6)
     parser.add_argument("--busy-cost-seconds", type=float, default=10)
     parser.add_argument("--only", choices=["timing", "busy", "cost"], help="run one part only")
+    parser.add_argument("--wm", default="openbox", help="the busy desktop's window manager (openbox, dwm)")
     args = parser.parse_args()
 
     if args.only in (None, "busy"):

@@ -3,7 +3,8 @@
 #   1. sleep accuracy of the platform sleep (1, 2, 11, 44 ms), natively and under Wine;
 #   2. click timing at the game window, per case, for the real program (the Linux build natively,
 #      the .exe under Wine) against xdotool's own clicking, and what the program costs;
-#      a chart of measured intervals beside the expected distribution (docs/timing_13cps.png).
+#      a chart of measured intervals beside the expected distribution (docs/timing_13cps.png);
+#   3. the busy desktop once more under dwm, a window manager that keeps only the plain client list.
 # BENCH_HOLDS, BENCH_HOLD_SECONDS and BENCH_COST_SECONDS shorten or lengthen the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,3 +34,7 @@ echo "## The real program: click timing at the game window and cost"
 python3 bench/click_timing.py --linux-build build/linux --windows-build build/windows \
   --holds "${BENCH_HOLDS:-10}" --hold-seconds "${BENCH_HOLD_SECONDS:-2}" \
   --cost-seconds "${BENCH_COST_SECONDS:-10}" --chart docs/timing_13cps.png 2>/dev/null
+echo
+echo "## The busy desktop under dwm (the plain client list only)"
+python3 bench/click_timing.py --linux-build build/linux --only busy --wm dwm \
+  --busy-holds "${BENCH_DWM_HOLDS:-2}" --hold-seconds "${BENCH_HOLD_SECONDS:-2}" 2>/dev/null

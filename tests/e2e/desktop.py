@@ -96,6 +96,19 @@ class Desktop:
         self.xdotool("mousemove_relative", "--", -1, 0)
         time.sleep(0.05)
 
+    def activate(self, window):
+        """Brings a window to the front. A window manager that ignores the request to do so (dwm
+        only marks the window) focuses the window under the pointer: the pointer goes there."""
+        if self.wm == "openbox":
+            self.xdotool("windowactivate", "--sync", window)
+            return
+        x, y, w, h = self.geometry(window)
+        self.move_to(x + w // 2, y + h // 2)
+        for _ in range(100):
+            if self.xdotool("getactivewindow").strip() == str(window):
+                return
+            time.sleep(0.02)
+
     def find_window(self, name, timeout=60):
         end = time.time() + timeout
         while time.time() < end:

@@ -27,12 +27,13 @@ int main(int argc, char** argv) {
         const std::string instance = "filler" + std::to_string(i);
         XClassHint hint{const_cast<char*>(instance.c_str()), const_cast<char*>("Filler")};
         XSetClassHint(d, w, &hint);
+        // A fixed size: a tiling window manager (dwm) leaves such windows floating where they are.
         XSizeHints size{};
-        size.flags = USPosition | USSize;
+        size.flags = USPosition | USSize | PMinSize | PMaxSize;
         size.x = x;
         size.y = y;
-        size.width = 44;
-        size.height = 30;
+        size.width = size.min_width = size.max_width = 44;
+        size.height = size.min_height = size.max_height = 30;
         XSetWMNormalHints(d, w, &size);
         XStoreName(d, w, "Filler");
         XMapWindow(d, w);
