@@ -529,34 +529,26 @@ TEST_F(X11LayerTest, AnotherClientsKeyboardGrabTakesTheGameOutOfFront) {
         XUngrabPointer(display, CurrentTime);
     };
     ::Window taker = 0;
+    // A window over (x, y, w, h) that holds the keyboard and the pointer, and its end.
+    auto holdBoth = [&](int x, int y, unsigned w, unsigned h) {
+        return [=, &taker] {
+            taker = overlay(x, y, w, h);
+            grabKeyboard(taker);
+            grabPointer(taker, None);
+        };
+    };
+    auto letGo = [&] {
+        ungrab();
+        XDestroyWindow(display, taker);
+    };
     struct Case {
         const char* what;
         std::function<void()> take, giveBack;
         bool away;  // the game is out of front and the keys read as up
     };
     const std::vector<Case> cases = {
-        {"a screen locker holding the keyboard and the pointer",
-         [&] {
-             taker = overlay(0, 0, 1280, 1024);
-             grabKeyboard(taker);
-             grabPointer(taker, None);
-         },
-         [&] {
-             ungrab();
-             XDestroyWindow(display, taker);
-         },
-         true},
-        {"a menu holding the keyboard and the pointer",
-         [&] {
-             taker = overlay(60, 60, 120, 90);
-             grabKeyboard(taker);
-             grabPointer(taker, None);
-         },
-         [&] {
-             ungrab();
-             XDestroyWindow(display, taker);
-         },
-         true},
+        {"a screen locker holding the keyboard and the pointer", holdBoth(0, 0, 1280, 1024), letGo, true},
+        {"a menu holding the keyboard and the pointer", holdBoth(60, 60, 120, 90), letGo, true},
         {"the window manager cycling windows: the keyboard on the root", [&] { grabKeyboard(root); }, ungrab, true},
         {"a locker that takes the focus to its window and is gone with it",
          [&] {
@@ -564,10 +556,7 @@ TEST_F(X11LayerTest, AnotherClientsKeyboardGrabTakesTheGameOutOfFront) {
              grabKeyboard(taker);
              XSetInputFocus(display, taker, RevertToPointerRoot, CurrentTime);
          },
-         [&] {
-             ungrab();
-             XDestroyWindow(display, taker);  // the focus goes back to the pointer's root
-         },
+         letGo,  // the focus goes back to the pointer's root with the window
          true},
         {"the game confines the pointer to its window", [&] { grabPointer(game, game); }, ungrab, false},
         {"the game grabs the keyboard", [&] { grabKeyboard(game); }, ungrab, false},

@@ -188,6 +188,7 @@ int main(int, char**) {
     bool sentSinceWait = true;
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
+        // The platform layer's own events, whatever the click thread does: nothing piles up.
         Platform::TakeInEvents();
         // With nothing to do, wait for the next event, at most one refresh period, and look again.
         if (!FrameDueNow(redraw, visible)) {

@@ -25,9 +25,14 @@ bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls) 
     return true;
 }
 
+bool Named(const Client& c, const char* className) {
+    return c.hasClass && (c.cls == className || c.instance == className);
+}
+
 bool HasClass(Display* d, ::Window w, const char* className) {
-    std::string instance, cls;
-    return ReadClass(d, w, &instance, &cls) && (cls == className || instance == className);
+    Client c;
+    c.hasClass = ReadClass(d, w, &c.instance, &c.cls);
+    return Named(c, className);
 }
 
 bool HasAnyClass(Display* d, ::Window w) {
@@ -224,10 +229,6 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
 }
 
 namespace {
-
-bool Named(const Client& c, const char* className) {
-    return c.hasClass && (c.cls == className || c.instance == className);
-}
 
 // The active window as the window manager announced it last; 0 where it names none.
 ::Window FollowedActive(Layer& layer) {

@@ -4,9 +4,23 @@ the end-to-end run and the benchmarks."""
 import ctypes
 import os
 import re
+import shutil
 import subprocess
+import sys
 import threading
 import time
+import unittest
+
+
+def run_tests(tools, argv):
+    """Runs the calling script's unittest cases with argv, after checking that the tools it drives
+    are installed; the exit status."""
+    for tool in tools:
+        if not shutil.which(tool):
+            print("missing tool: %s (run scripts/setup.sh)" % tool)
+            return 1
+    result = unittest.main(argv=[sys.argv[0]] + argv, exit=False, verbosity=2).result
+    return 0 if result.wasSuccessful() else 1
 
 
 def wine_env(prefix):

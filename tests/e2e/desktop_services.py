@@ -8,14 +8,13 @@ usage: desktop_services.py --clicker PROGRAM --game GAME_WINDOW --grab GRAB_WIND
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Scene, unread_socket_bytes  # noqa: E402
+from desktop import Scene, run_tests, unread_socket_bytes  # noqa: E402
 
 ARGS = None
 
@@ -242,12 +241,7 @@ def main():
     parser.add_argument("--grab", required=True)
     parser.add_argument("--filler", required=True)
     ARGS, rest = parser.parse_known_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "import", "xprop", "xset", "ss"):
-        if not shutil.which(tool):
-            print("missing tool: %s (run scripts/setup.sh)" % tool)
-            return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
+    return run_tests(("Xvfb", "openbox", "xdotool", "import", "xprop", "xset", "ss"), rest)
 
 
 if __name__ == "__main__":

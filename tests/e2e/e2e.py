@@ -10,14 +10,13 @@ usage: e2e.py --clicker PROGRAM --game GAME_WINDOW [--wine PREFIX]
 
 import argparse
 import os
-import shutil
 import statistics
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Scene, close_to  # noqa: E402
+from desktop import Scene, close_to, run_tests  # noqa: E402
 
 ARGS = None
 
@@ -297,12 +296,7 @@ def main():
     else:
         ARGS.press_detail = "button=1 x=0 y=0 state=0x0 send_event=1 same_screen=1"
         ARGS.release_detail = "button=1 x=0 y=0 state=0x100 send_event=1 same_screen=1"
-    for tool in ("Xvfb", "openbox", "xdotool", "import", "xprop"):
-        if not shutil.which(tool):
-            print("missing tool: %s (run scripts/setup.sh)" % tool)
-            return 1
-    result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
+    return run_tests(("Xvfb", "openbox", "xdotool", "import", "xprop"), rest)
 
 
 if __name__ == "__main__":
