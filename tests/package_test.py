@@ -15,7 +15,7 @@ import zipfile
 
 KIND, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-VERSION = "1.0.0"
+VERSION = "1.1.0"
 
 
 def run(*cmd, **kw):
