@@ -134,10 +134,12 @@ int main() {
         if (!g_Running.load(kRelaxed)) break;
         if (gotMessage) NoteEvent(redraw);
         // Moved to another display, or the display's mode changed: its refresh rate paces the loop.
-        if (g_displayChanged || (gotMessage && MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST) != monitor)) {
+        if (g_displayChanged || gotMessage) {
+            const HMONITOR now = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+            if (g_displayChanged || now != monitor)
+                refreshPeriodMs = NextRefreshPeriodMs(refreshPeriodMs, RefreshRateOf(now));
             g_displayChanged = false;
-            monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
-            refreshPeriodMs = NextRefreshPeriodMs(refreshPeriodMs, RefreshRateOf(monitor));
+            monitor = now;
         }
         visible = seen();
         if (!FrameDueNow(redraw, visible)) continue;

@@ -107,8 +107,9 @@ void FollowClientList(Layer& layer);
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
 
 // For tests: the layer on a new connection, following events or querying the server on every
-// call (through the core protocol alone, as on a server without XInput 2); a round trip after which every event that the server sent before it has been taken in;
-// what the layer does now; and the answers of fresh queries to compare the followed state with.
+// call (or through the core protocol alone, as on a server without XInput 2); a round trip after
+// which every event that the server sent before it has been taken in; what the layer does now;
+// and the answers of fresh queries to compare the followed state with.
 enum class Mode { FollowEvents, QueryEveryCall, QueryCoreOnly };
 void Reopen(Mode mode);
 void Sync();

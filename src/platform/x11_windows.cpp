@@ -167,6 +167,7 @@ void FollowClientList(Layer& layer) {
 
 void StartWindows(Layer& layer, bool track) {
     layer.windows = WindowState{};
+    layer.windows.listStale = track;  // nothing to read when every lookup queries the server
     if (!track) return;
     XSelectInput(layer.display, layer.root, PropertyChangeMask | FocusChangeMask);
     layer.windows.tracked = true;
@@ -245,8 +246,7 @@ namespace {
 ::Window FindClient(Layer& layer, const char* className) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryClient(layer, className);
-    FollowClientList(layer);
-    ReadClasses(layer);
+    ReadClasses(layer);  // the list itself is read again as the events are taken in
     if (!ws.listPresent) return FindInTree(layer.display, layer.root, className, 2);
     return Pick(ws.list, ws.listStacked, ws.listStacked ? 0 : FollowedActive(layer), [&](::Window w) {
         auto c = ws.clients.find(w);
