@@ -22,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import Scene  # noqa: E402
+from desktop import Scene, memory_kib  # noqa: E402
 
 SEED = 20261214
 CASES = [("default, 8 cps", False, 8), ("default, 13 cps", False, 13),
@@ -221,13 +221,6 @@ def threads(pid):
     return out
 
 
-def peak_memory_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
-
 
 def sample(run, seconds, during=None):
     """What the program spends while during runs (or for seconds): per thread (CPU seconds,
@@ -312,7 +305,7 @@ def measure_cost(run, args):
     print("|---|---|---|---|---|")
     for name, proc, thread, wakeups, fps in rows:
         print("| %s | %.2f %% | %.2f %% | %.0f | %.1f |" % (name, proc, thread, wakeups, fps))
-    print("\npeak memory (VmHWM): %.1f MiB" % (peak_memory_kib(run.pid) / 1024.0))
+    print("\npeak memory (VmHWM): %.1f MiB" % (memory_kib(run.pid)["VmHWM"] / 1024.0))
 
 
 def chart(path, intervals, args):

@@ -72,21 +72,15 @@ class Desktop:
         self.server_pid = xvfb.pid
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
         self.env.pop("WAYLAND_DISPLAY", None)
-        if wm == "openbox":
-            self.procs.append(self.start(["openbox", "--sm-disable"], stderr=subprocess.DEVNULL))
-            # Windows mapped while the window manager is still starting can be left unmapped.
-            for _ in range(200):
-                if self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0:
-                    break
-                time.sleep(0.05)
-        else:
-            # A window manager that keeps only the plain client list (dwm, say): it announces itself
-            # with no supporting-window check, so wait until it keeps that list.
-            self.procs.append(self.start([wm], stderr=subprocess.DEVNULL))
-            for _ in range(200):
-                if self.run(["xprop", "-root", "_NET_SUPPORTED"]).find("_NET_") >= 0:
-                    break
-                time.sleep(0.05)
+        self.procs.append(self.start([wm] + (["--sm-disable"] if wm == "openbox" else []),
+                                     stderr=subprocess.DEVNULL))
+        # Windows mapped while the window manager is still starting can be left unmapped. openbox
+        # announces itself with a supporting-window check; dwm only with the hints it supports.
+        prop, ready = ("_NET_SUPPORTING_WM_CHECK", "window id") if wm == "openbox" else ("_NET_SUPPORTED", "_NET_")
+        for _ in range(200):
+            if self.run(["xprop", "-root", prop]).find(ready) >= 0:
+                break
+            time.sleep(0.05)
         time.sleep(0.5)
 
     def start(self, cmd, **kw):
