@@ -9,8 +9,11 @@ window. Then the window system's close request.
 
 Reports the program's memory and the X server's at the start and at the end. Fails (exit status 1)
 only on broken behaviour: the program ends early or not with status 0, a press at a game window
-without its release, or, for the Linux program, an X server that grew by more than 1 MiB (events
-left unread pile up there).
+without its release, or, for the Linux program, something it left in the X server: events that it
+did not read within a second of an action (unread bytes on its connections), or more resources
+held for its connections at the end than at the start (the server's X-Resource count of windows,
+pixmaps, graphics contexts and the rest, and the bytes of its pixmaps). The server's own memory is
+a figure only: its allocator grows in steps that depend on the machine.
 
 usage: soak.py --build DIR [--wine] [--seconds N] [--seed N]
 """
@@ -22,10 +25,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import Scene, memory_kib  # noqa: E402
-
-
-SERVER_GROWTH_LIMIT_KIB = 1024
+from desktop import Scene, memory_kib, unread_after  # noqa: E402
 
 
 class Soak(Scene):
@@ -80,9 +80,22 @@ class Soak(Scene):
         elif action == "slider":
             self.click_panel(35 + rng.randint(0, 330), 108)
         time.sleep(0.2)
+        return action
+
+    def back_to_start(self):
+        """No hotkey and disarmed, as the program starts: only the panel's loop takes in what the
+        server sends then. And a burst of typing in another window for it to take in."""
+        if self.bound:
+            self.click_panel(360, 72)
+            self.key("Delete")
+            self.bound = False
+        self.set_armed(False)
+        self.desktop.xdotool("windowactivate", "--sync", self.other)
+        self.desktop.xdotool("key", "--delay", "0", "--repeat", "500", "shift")
 
     def run(self):
         rng = random.Random(self.args.seed)
+        judge_server = not self.args.wine
         # A hotkey to toggle with: F8, captured through the button.
         self.click_panel(360, 72)
         self.key("F8", hold=0.12)
@@ -93,13 +106,25 @@ class Soak(Scene):
         self.armed()
         start = memory_kib(self.pid)
         server_start = self.desktop.server_memory_kib()
+        held_start = self.desktop.client_resources(self.pid)
+        unread_late = []  # (action, unread bytes) where a second after it was not enough
         end_at = time.time() + self.args.seconds
         while time.time() < end_at:
             if self.clicker.poll() is not None:
                 break
-            self.act(rng)
+            action = self.act(rng)
+            if judge_server and self.clicker.poll() is None:
+                unread = unread_after(self.pid)
+                if any(unread):
+                    unread_late.append((action, sum(unread)))
         alive = self.clicker.poll() is None
+        if alive:
+            self.back_to_start()
+            unread = unread_after(self.pid)
+            if judge_server and any(unread):
+                unread_late.append(("back at the start", sum(unread)))
         end = memory_kib(self.pid) if alive else {}
+        held_end = self.desktop.client_resources(self.pid) if alive else {}
         server_end = self.desktop.server_memory_kib()
         self.desktop.xdotool("mouseup", 1)
         time.sleep(0.5)
@@ -121,17 +146,28 @@ class Soak(Scene):
         print("messages at the game windows: %d posted, over %d windows" % (posted, len(self.logs)))
         print("memory: VmRSS %s KiB at the start, %s KiB at the end; peak %s KiB" % (
             start.get("VmRSS"), end.get("VmRSS", "?"), end.get("VmHWM", "?")))
-        growth = server_end["VmRSS"] - server_start["VmRSS"]
         print("X server memory: VmRSS %d KiB at the start, %d KiB at the end (%+d KiB)" % (
-            server_start["VmRSS"], server_end["VmRSS"], growth))
+            server_start["VmRSS"], server_end["VmRSS"], server_end["VmRSS"] - server_start["VmRSS"]))
+        print("held in the X server for the program: %s at the start; %s at the end" % (
+            describe(held_start), describe(held_end) if held_end else "?"))
+        grown = {k: (held_start.get(k, 0), v) for k, v in held_end.items() if v > held_start.get(k, 0)}
         print("program alive until the close request: %s; exit status: %s" % (alive, status))
         print("game windows with a press lacking its release: %d" % unpaired)
-        server_ok = self.args.wine or growth <= SERVER_GROWTH_LIMIT_KIB
-        if not server_ok:
-            print("the X server grew by more than %d KiB" % SERVER_GROWTH_LIMIT_KIB)
+        server_ok = True
+        if judge_server:
+            print("events unread a second after an action: %s" % (
+                ", ".join("%s (%d bytes)" % u for u in unread_late) if unread_late else "never"))
+            if grown:
+                print("the program holds more in the X server than at the start: %s" % ", ".join(
+                    "%s %d -> %d" % (k, a, b) for k, (a, b) in sorted(grown.items())))
+            server_ok = not unread_late and not grown and bool(held_end)
         ok = alive and status == 0 and unpaired == 0 and posted > 0 and server_ok
         print("%d passed, %d failed" % (1 if ok else 0, 0 if ok else 1))
         return 0 if ok else 1
+
+
+def describe(held):
+    return ", ".join("%s %d" % kv for kv in sorted(held.items()))
 
 
 def main():

@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxi-dev libxtst-dev libxrandr-dev libsdl2-dev libgl-dev libfontconfig-dev
   g++-mingw-w64-x86-64-posix
   wine wine64
-  xvfb xauth xdotool x11-utils x11-xserver-utils openbox dwm imagemagick python3 gnuplot-nox procps iproute2 libxss1
+  xvfb xauth xdotool x11-utils x11-xserver-utils openbox dwm imagemagick python3 gnuplot-nox procps iproute2 libxss1 libxres1
   libgl1-mesa-dri fonts-dejavu-core
   dpkg-dev lintian
   clang-tidy

@@ -45,9 +45,70 @@ def unread_socket_bytes(pid):
     return [int(line.split()[2]) for line in out.splitlines() if "pid=%d," % pid in line]
 
 
+def unread_after(pid, seconds=1.0):
+    """The unread bytes of the process's sockets once they are all read, or as they stand when
+    the seconds are up."""
+    end = time.time() + seconds
+    unread = unread_socket_bytes(pid)
+    while any(unread) and time.time() < end:
+        time.sleep(0.05)
+        unread = unread_socket_bytes(pid)
+    return unread
+
+
 class _ScreenSaverInfo(ctypes.Structure):
     _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
                 ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong), ("event_mask", ctypes.c_ulong)]
+
+
+class _ClientIdSpec(ctypes.Structure):
+    _fields_ = [("client", ctypes.c_ulong), ("mask", ctypes.c_uint)]
+
+
+class _ClientIdValue(ctypes.Structure):
+    _fields_ = [("spec", _ClientIdSpec), ("length", ctypes.c_long), ("value", ctypes.c_void_p)]
+
+
+class _ResourceType(ctypes.Structure):
+    _fields_ = [("resource_type", ctypes.c_ulong), ("count", ctypes.c_uint)]
+
+
+_CLIENT_ID_PID_MASK = 2
+
+
+def _xlib():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XGetAtomName.restype = ctypes.c_void_p
+    x11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+class _Connection:
+    """A connection of the test's own to the display, for the server's extensions."""
+
+    def __init__(self, display_name):
+        self.x11 = _xlib()
+        self.display = self.x11.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError("no display")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.x11.XCloseDisplay(self.display)
+
+    def atom_name(self, atom):
+        p = self.x11.XGetAtomName(self.display, atom)
+        name = ctypes.string_at(p).decode()
+        self.x11.XFree(p)
+        return name
 
 
 class Desktop:
@@ -156,23 +217,50 @@ class Desktop:
     def screen_saver(self):
         """The screen saver's state as the server's MIT-SCREEN-SAVER extension reports it: "off",
         "on" (blanked, where a locker would lock) or "disabled"."""
-        x11 = ctypes.CDLL("libX11.so.6")
         xss = ctypes.CDLL("libXss.so.1")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_ScreenSaverInfo)]
-        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
-        if not display:
-            raise RuntimeError("no display")
         info = _ScreenSaverInfo()
-        ok = xss.XScreenSaverQueryInfo(display, x11.XDefaultRootWindow(display), ctypes.byref(info))
-        x11.XCloseDisplay(display)
+        with _Connection(self.env["DISPLAY"]) as c:
+            ok = xss.XScreenSaverQueryInfo(c.display, c.x11.XDefaultRootWindow(c.display), ctypes.byref(info))
         if not ok:
             raise RuntimeError("no MIT-SCREEN-SAVER extension")
         return {0: "off", 1: "on", 3: "disabled"}.get(info.state, str(info.state))
+
+    def client_resources(self, pid):
+        """What the X server holds for the process's connections, from its X-Resource extension:
+        the count of each kind of resource (windows, pixmaps, graphics contexts...), summed over the
+        process's clients, with "connections" and "pixmap bytes" beside them."""
+        xres = ctypes.CDLL("libXRes.so.1")
+        xres.XResQueryClientIds.argtypes = [ctypes.c_void_p, ctypes.c_long, ctypes.POINTER(_ClientIdSpec),
+                                            ctypes.POINTER(ctypes.c_long),
+                                            ctypes.POINTER(ctypes.POINTER(_ClientIdValue))]
+        xres.XResGetClientPid.argtypes = [ctypes.POINTER(_ClientIdValue)]
+        xres.XResClientIdsDestroy.argtypes = [ctypes.c_long, ctypes.POINTER(_ClientIdValue)]
+        xres.XResQueryClientResources.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_int),
+                                                  ctypes.POINTER(ctypes.POINTER(_ResourceType))]
+        xres.XResQueryClientPixmapBytes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)]
+        held = {"connections": 0, "pixmap bytes": 0}
+        with _Connection(self.env["DISPLAY"]) as c:
+            # XResQueryClientIds answers Success (0); the older calls answer a true Status.
+            spec = _ClientIdSpec(0, _CLIENT_ID_PID_MASK)  # every client's process id
+            count, ids = ctypes.c_long(), ctypes.POINTER(_ClientIdValue)()
+            if xres.XResQueryClientIds(c.display, 1, ctypes.byref(spec), ctypes.byref(count), ctypes.byref(ids)):
+                raise RuntimeError("no X-Resource extension 1.2")
+            clients = [ids[i].spec.client for i in range(count.value) if xres.XResGetClientPid(ids[i]) == pid]
+            xres.XResClientIdsDestroy(count, ids)
+            for client in clients:
+                held["connections"] += 1
+                n, types = ctypes.c_int(), ctypes.POINTER(_ResourceType)()
+                if not xres.XResQueryClientResources(c.display, client, ctypes.byref(n), ctypes.byref(types)):
+                    continue  # gone meanwhile
+                for k in range(n.value):
+                    name = c.atom_name(types[k].resource_type)
+                    held[name] = held.get(name, 0) + types[k].count
+                c.x11.XFree(types)
+                pixmap_bytes = ctypes.c_ulong()
+                if xres.XResQueryClientPixmapBytes(c.display, client, ctypes.byref(pixmap_bytes)):
+                    held["pixmap bytes"] += pixmap_bytes.value
+        return held
 
     def server_memory_kib(self):
         return memory_kib(self.server_pid)

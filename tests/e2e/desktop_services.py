@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Scene, run_tests, unread_socket_bytes  # noqa: E402
+from desktop import Scene, run_tests, unread_after  # noqa: E402
 
 ARGS = None
 
@@ -122,11 +122,7 @@ class DesktopServices(unittest.TestCase):
                 filler.stdout.readline()
                 filler.stdin.close()
                 filler.wait(10)
-                end = time.time() + 1.0
-                unread = unread_socket_bytes(s.pid)
-                while any(unread) and time.time() < end:
-                    time.sleep(0.05)
-                    unread = unread_socket_bytes(s.pid)
+                unread = unread_after(s.pid)
                 self.assertTrue(unread, "the program's connections are listed")
                 self.assertEqual(sum(unread), 0, "bytes unread a second after the burst: %s" % unread)
                 if leave:
