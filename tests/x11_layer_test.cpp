@@ -550,6 +550,14 @@ TEST_F(X11LayerTest, AnotherClientsKeyboardGrabTakesTheGameOutOfFront) {
         {"a screen locker holding the keyboard and the pointer", holdBoth(0, 0, 1280, 1024), letGo, true},
         {"a menu holding the keyboard and the pointer", holdBoth(60, 60, 120, 90), letGo, true},
         {"the window manager cycling windows: the keyboard on the root", [&] { grabKeyboard(root); }, ungrab, true},
+        {"a locker up, and the game focused behind it (by the window manager, or by itself)",
+         [&] {
+             XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+             holdBoth(0, 0, 1280, 1024)();
+             XSetInputFocus(display, game, RevertToPointerRoot, CurrentTime);
+         },
+         letGo,  // the focus is the game's when the grab ends
+         true},
         {"a locker that takes the focus to its window and is gone with it",
          [&] {
              taker = overlay(0, 0, 1280, 1024);

@@ -214,7 +214,11 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         case FocusOut: {
             const XFocusChangeEvent& f = event.xfocus;
             if (f.detail == NotifyPointer) return true;  // the window under the pointer, not the focus
-            ws.keyboardGrabbed = f.mode == NotifyGrab || f.mode == NotifyWhileGrabbed;
+            // A change of focus during a grab says where the keyboard goes once the grab ends, not
+            // who holds it now; the end itself tells of the focus then (NotifyUngrab). A locker
+            // behind which the game is focused keeps the keyboard.
+            if (f.mode == NotifyWhileGrabbed) return true;
+            ws.keyboardGrabbed = f.mode == NotifyGrab;
             // The root's events come before a client's that gains the focus and after one's that
             // loses it. A client holds the focus after its FocusIn, or after a FocusOut towards
             // one of its own windows.

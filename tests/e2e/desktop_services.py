@@ -169,6 +169,26 @@ class DesktopServices(unittest.TestCase):
                 s.key("F8")
                 self.assertTrue(s.armed())
 
+        with self.subTest("the game focused behind the locker"):
+            # The window manager focuses the game behind a locker when another window closes, or
+            # the game focuses itself: the locker still holds the keyboard.
+            self.assertTrue(s.set_armed(True))
+            d.xdotool("windowactivate", "--sync", s.other)
+            start = log.mark()
+            grab = self.start_grab("locker")
+            try:
+                d.xdotool("windowfocus", "--sync", s.game)
+                s.press_over_game(activate_under_wine=False)
+                time.sleep(1.0)
+                s.key("F8")  # a password's letter
+                time.sleep(0.3)
+                self.assertEqual(presses(log.posted(start)), 0, "no clicks behind the locker")
+            finally:
+                d.xdotool("mouseup", 1)
+                self.end_grab(grab)
+            time.sleep(0.3)
+            self.assertTrue(s.armed(), "the hotkey typed behind the locker flipped nothing")
+
         with self.subTest("disarmed, the hotkey typed into the locker"):
             # Only the click thread's hotkey poll asks the layer anything now, and it has never looked
             # for this game window.
