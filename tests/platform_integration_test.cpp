@@ -119,10 +119,14 @@ TEST_F(Desktop, WindowManagerListsDecide) {
     const Platform::Window other = Window("Other", "other", 700);
     TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {other, listed});
     TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {listed});
+    // As in the click thread's pass, the button's state first: the layer reads the windows'
+    // classes in its other calls, and a lookup takes them as they are.
+    Platform::IsKeyDown(Vk::LButton);
     EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), listed);
     EXPECT_EQ(Platform::FindTopLevelWindow("GLFW30"), 0u);
     EXPECT_EQ(Platform::ForegroundWindow(), listed);
     TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {listed, other, unlisted});
+    Platform::IsKeyDown(Vk::LButton);
     EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), unlisted) << "the top of the stack first";
     TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {});
     TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {});

@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -402,6 +403,7 @@ TEST_F(X11LayerTest, PostsCarryTheWindowsRootPosition) {
     SetRootList("_NET_CLIENT_LIST_STACKING", {game});
     XSync(display, False);
     X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+    Platform::IsKeyDown(Vk::LButton);  // as a pass does before its lookup: the class is read
     ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
     PostedSinceLastLook(display);
 
@@ -624,6 +626,121 @@ TEST_F(X11LayerTest, APlainClientListIsFollowedLikeTheStackingOne) {
         EXPECT_EQ(X11Layer::QueriedTopLevelWindow("GLFW30"), s.glfw) << s.what << ": fresh query";
     }
     SetRootList("_NET_CLIENT_LIST", {});
+}
+
+TEST_F(X11LayerTest, APlainListRebuiltByTheWindowManagerKeepsItsClients) {
+    // dwm appends each new client to _NET_CLIENT_LIST; when one closes it deletes the list and
+    // appends every client again, newest first. The layer may read the list at any point of that.
+    auto append = [](::Window w) {
+        const unsigned long item = w;
+        XChangeProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW, 32,
+                        PropModeAppend, reinterpret_cast<const unsigned char*>(&item), 1);
+        Settle();
+    };
+    auto removeList = [] {
+        XDeleteProperty(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False));
+        Settle();
+    };
+    std::vector<::Window> clients;
+    for (const char* instance : {"first", "second", "third"}) {
+        const ::Window w = Create("LWJGL", instance, 30 + 40 * static_cast<int>(clients.size()), 40);
+        XMapWindow(display, w);
+        append(w);
+        clients.push_back(w);
+    }
+    const ::Window a = clients[0], b = clients[1], c = clients[2];
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), c) << "none active: the one mapped last";
+
+    SetRootList("_NET_ACTIVE_WINDOW", {a});
+    XSetInputFocus(display, a, RevertToPointerRoot, CurrentTime);
+    Settle();
+    ASSERT_EQ(Platform::ForegroundWindow(), a);
+
+    // The third one closes; the list is rebuilt, and read while only the second one is back.
+    XDestroyWindow(display, c);
+    removeList();
+    append(b);
+    // The first one, not listed for now, still tells of its focus: a locker takes the keyboard.
+    const ::Window locker = Create(nullptr, nullptr, 0, 0);
+    XMapWindow(display, locker);
+    XSync(display, False);
+    ASSERT_EQ(XGrabKeyboard(display, locker, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    Settle();
+    EXPECT_EQ(Platform::ForegroundWindow(), 0u) << "the keyboard taken from a client that the list left out a moment";
+    XUngrabKeyboard(display, CurrentTime);
+    Settle();
+    EXPECT_EQ(Platform::ForegroundWindow(), a) << "and given back";
+
+    append(a);
+    SetRootList("_NET_ACTIVE_WINDOW", {});
+    Settle();
+    // The list is complete again, newest first: [b, a]. None is active, and the one mapped last is
+    // still the second window, whatever the list's order (had the first one been dropped and
+    // listed anew, it would count as the newest).
+    EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), b) << "the second window was mapped after the first";
+    SetRootList("_NET_CLIENT_LIST", {});
+}
+
+TEST_F(X11LayerTest, HugeListsAreReadAFewClassesACall) {
+    // Another client writes long lists on the root, of real windows or of numbers that name no
+    // window. No call of the layer waits for more than a few replies; the lookups find nothing
+    // until every listed class is known (not the GLFW30 window on top while a LWJGL window is
+    // still unread), then the game.
+    struct Case {
+        std::string what;
+        int windows;  // real windows of another class
+        int bogus;    // numbers that name no window
+    };
+    std::vector<Case> cases = {{"300 windows", 300, 0}, {"5000 numbers that name no window", 0, 5000}};
+    // Whichever call of a pass reads the last class: the button's, or either lookup's.
+    for (int n = 40; n < 40 + 3 * X11Layer::kClassReadsPerCall; ++n)
+        cases.push_back({std::to_string(n) + " windows", n, 0});
+    for (const Case& c : cases) {
+        std::vector<::Window> list;
+        const ::Window game = Create("LWJGL", "game");
+        list.push_back(game);
+        for (int i = 0; i < c.windows; ++i) list.push_back(Create("Other", "other"));
+        for (int i = 0; i < c.bogus; ++i) list.push_back(0x3f000000 + static_cast<::Window>(i));
+        const ::Window glfw = Create("GLFW30", "on-top");
+        list.push_back(glfw);
+        XSync(display, False);
+        SetRootList("_NET_CLIENT_LIST_STACKING", list);
+        SetRootList("_NET_ACTIVE_WINDOW", {glfw});
+        XSync(display, False);
+
+        // As the click thread's passes call the layer: the button, then the two lookups.
+        int passes = 0, mostReplies = 0;
+        ::Window found = 0;
+        auto counted = [&](auto call) {
+            const int before = RepliesOnThisThread();
+            const auto result = call();
+            mostReplies = std::max(mostReplies, RepliesOnThisThread() - before);
+            return result;
+        };
+        while (found == 0 && passes < 1000) {
+            counted([] { return Platform::IsKeyDown(Vk::LButton); });
+            found = counted([] { return Platform::FindTopLevelWindow("LWJGL"); });
+            const Platform::Window second = counted([] { return Platform::FindTopLevelWindow("GLFW30"); });
+            if (found == 0) {
+                EXPECT_EQ(second, 0u) << c.what << ": pass " << passes;
+            }
+            ++passes;
+        }
+        EXPECT_EQ(found, game) << c.what;
+        // A call reads the root's lists and at most the bound of classes; each pass reads on, and
+        // a number that names no window is forgotten once the server says so.
+        EXPECT_LE(mostReplies, X11Layer::kClassReadsPerCall + 2) << c.what;
+        const int windowsListed = c.windows + 2;
+        EXPECT_LE(passes, 1 + (windowsListed + X11Layer::kClassReadsPerCall - 1) / X11Layer::kClassReadsPerCall)
+            << c.what;
+        std::printf("%s: the game found at pass %d, at most %d replies a call\n", c.what.c_str(), passes,
+                    mostReplies);
+        SetRootList("_NET_CLIENT_LIST_STACKING", {});
+        SetRootList("_NET_ACTIVE_WINDOW", {});
+        for (::Window w : windows) XDestroyWindow(display, w);
+        windows.clear();
+        Settle();
+    }
 }
 
 TEST_F(X11LayerTest, TwoThreadsInTheLayerWhileWindowsComeAndGo) {

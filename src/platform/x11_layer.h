@@ -34,18 +34,31 @@ struct InputState {
     int buttonMapLength = 0;
 };
 
-// A client window that the window manager lists.
+// A client window that the window manager lists, or listed and still maps.
 struct Client {
     bool classRead = false;     // else it is read (again) before the next lookup
     bool hasClass = false;      // WM_CLASS was there and readable
     std::string instance, cls;  // its two parts
     bool placed = false;        // rootX, rootY hold the root position of the window's (0, 0)
     int rootX = 0, rootY = 0;
+    unsigned long mappedAt = 0;  // when it was first listed or last mapped, in the layer's own count
+    bool unmapped = false;       // unmapped since it was listed, and not mapped again
 };
+
+// The most classes that one call of the layer reads, each a round trip: however long the lists
+// that another client writes on the root, no call holds the layer for more than a few replies.
+// The calls after it read on (all but the lookups and the panel loop's, which take the classes as
+// they stand); until every listed class is known, no lookup finds a window.
+constexpr int kClassReadsPerCall = 8;
 
 // The window manager's client list and active window, followed through property changes on the
 // root; each client's class read when it first appears and again when it changes. Without those
 // properties (no window manager) every lookup queries the server instead.
+//
+// A client is followed until its window is destroyed (or found missing), or until the list leaves
+// it out once it has been unmapped: a window manager that rebuilds its list deletes it and appends
+// each client again (dwm does, whenever a client closes), and a read meanwhile lacks clients that
+// are still there.
 //
 // And whether another client holds an active keyboard grab (a screen locker, a menu, the window
 // manager while it cycles windows), followed from the focus events of the root and the clients: a
@@ -57,10 +70,12 @@ struct WindowState {
     bool tracked = false;
     bool listStale = true;     // the client list changed since it was read
     bool listPresent = false;  // the root carries a client list
-    bool listStacked = false;  // in stacking order, bottom to top; else in the order of mapping
+    bool listStacked = false;  // in stacking order, bottom to top; else a plain list, in no set order
     std::vector<::Window> list;
     std::unordered_map<::Window, Client> clients;
-    bool classesStale = false;  // a client's class is to be read
+    unsigned long mapCount = 0;       // the last Client::mappedAt given
+    std::vector<::Window> missing;    // windows that the server said do not exist, since the last drain
+    bool classesStale = false;  // a listed client's class is to be read
     bool activeStale = true;
     bool activePresent = false;
     ::Window active = 0;
@@ -97,8 +112,12 @@ bool QueryKeyDown(Layer& layer, int vk);
 void StartWindows(Layer& layer, bool track);
 bool HandleWindowEvent(Layer& layer, const XEvent& event);
 // Reads the client list again after it changed, and follows the events of the clients it names
-// from then on (their classes are read at the next lookup).
+// from then on.
 void FollowClientList(Layer& layer);
+// Reads up to budget of the listed classes that are due, from the top of the list down.
+void ReadClasses(Layer& layer, int budget);
+// Stops following the windows that the server reported missing.
+void ForgetMissing(Layer& layer);
 ::Window FindClient(Layer& layer, const char* className);
 ::Window QueryClient(Layer& layer, const char* className);
 ::Window ActiveWindow(Layer& layer);
@@ -108,8 +127,8 @@ bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY)
 
 // For tests: the layer on a new connection, following events or querying the server on every
 // call (or through the core protocol alone, as on a server without XInput 2); a round trip after
-// which every event that the server sent before it has been taken in; what the layer does now;
-// and the answers of fresh queries to compare the followed state with.
+// which every event that the server sent before it has been taken in and every listed class read;
+// what the layer does now; and the answers of fresh queries to compare the followed state with.
 enum class Mode { FollowEvents, QueryEveryCall, QueryCoreOnly };
 void Reopen(Mode mode);
 void Sync();

@@ -16,21 +16,26 @@ namespace {
 
 using X11Layer::Layer;
 
+// Never destroyed: the click thread is detached and may still be in a call when main returns.
+Layer& TheLayer() {
+    static Layer* layer = new Layer;
+    return *layer;
+}
+
 // The layer's connection reports its errors (a window gone between two requests) here and
 // carries on; anyone else's go to the handler that was there before.
 std::atomic<XErrorHandler> g_previousHandler{nullptr};
 std::atomic<Display*> g_layerDisplay{nullptr};
 
 int OnXError(Display* display, XErrorEvent* error) {
-    if (display == g_layerDisplay.load()) return 0;
+    if (display == g_layerDisplay.load()) {
+        // Xlib reports an error inside a call on the connection, and only the layer's calls, under
+        // its mutex, use this one: the layer's state is this thread's to change.
+        if (error->error_code == BadWindow) TheLayer().windows.missing.push_back(error->resourceid);
+        return 0;
+    }
     XErrorHandler previous = g_previousHandler.load();
     return previous ? previous(display, error) : 0;
-}
-
-// Never destroyed: the click thread is detached and may still be in a call when main returns.
-Layer& TheLayer() {
-    static Layer* layer = new Layer;
-    return *layer;
 }
 bool g_opened = false;  // guarded by the layer's mutex
 
@@ -80,24 +85,32 @@ void TakeInQueued(Layer& layer) {
 // inside its own calls, and while it waits for a reply it may take in events that then sit in its
 // queues with nothing left to read. So with no request sent since the last drain, nothing queued
 // and nothing to read, nothing is new: one poll() says so, where XPending makes two reads.
-void Drain(Layer& layer) {
+void Drain(Layer& layer, bool readClasses) {
     Display* d = layer.display;
-    if (!layer.windows.listStale && XNextRequest(d) == layer.drainedAt && XEventsQueued(d, QueuedAlready) == 0 &&
-        !Readable(d))
-        return;
-    TakeInQueued(layer);
-    // The clients' focus events tell of grabs: they are followed from the moment the window
-    // manager lists a client, whoever asks the layer what, and whether or not it ever looks up a
-    // window.
-    if (layer.windows.listStale) {
-        X11Layer::FollowClientList(layer);
+    const bool quiet = !layer.windows.listStale && XNextRequest(d) == layer.drainedAt &&
+                       XEventsQueued(d, QueuedAlready) == 0 && !Readable(d);
+    if (!quiet) {
         TakeInQueued(layer);
+        // The clients' focus events tell of grabs: they are followed from the moment the window
+        // manager lists a client, whoever asks the layer what, and whether or not it ever looks up
+        // a window.
+        if (layer.windows.listStale) {
+            X11Layer::FollowClientList(layer);
+            TakeInQueued(layer);
+        }
     }
+    // The classes of new clients, a few a call, so that they are known by the time a lookup comes.
+    if (readClasses) X11Layer::ReadClasses(layer, X11Layer::kClassReadsPerCall);
+    X11Layer::ForgetMissing(layer);
     layer.drainedAt = XNextRequest(d);
 }
 
-// Locks the layer for the caller's scope and takes in what has arrived; null without a display.
-Layer* Enter(std::unique_lock<std::mutex>& lock) {
+// Locks the layer for the caller's scope and takes in what has arrived, and with it reads a few of
+// the classes due, but in the calls told not to: the lookups, since the click thread looks for a
+// window of the second class only when none of the first is found, and a read between its two
+// lookups could let the second find a window while one of the first class is there unread; and
+// the panel loop's, which waits for nothing. Null without a display.
+Layer* Enter(std::unique_lock<std::mutex>& lock, bool readClasses = true) {
     Layer& layer = TheLayer();
     lock = std::unique_lock<std::mutex>(layer.mutex);
     if (!g_opened) {
@@ -105,15 +118,15 @@ Layer* Enter(std::unique_lock<std::mutex>& lock) {
         Connect(layer, X11Layer::Mode::FollowEvents);
     }
     if (!layer.display) return nullptr;
-    Drain(layer);
+    Drain(layer, readClasses);
     return &layer;
 }
 
 // The answer of f with the layer locked and up to date; none without a display.
 template <class T, class F>
-T WithLayer(T none, F f) {
+T WithLayer(T none, F f, bool readClasses = true) {
     std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
+    Layer* layer = Enter(lock, readClasses);
     return layer ? f(*layer) : none;
 }
 
@@ -128,7 +141,7 @@ const char* Open() {
 
 void TakeInEvents() {
     std::unique_lock<std::mutex> lock;
-    Enter(lock);
+    Enter(lock, false);
 }
 
 bool IsKeyDown(int vk) {
@@ -138,7 +151,7 @@ bool IsKeyDown(int vk) {
 
 Window FindTopLevelWindow(const char* className) {
     if (!className) return 0;
-    return WithLayer<Window>(0, [&](Layer& layer) { return X11Layer::FindClient(layer, className); });
+    return WithLayer<Window>(0, [&](Layer& layer) { return X11Layer::FindClient(layer, className); }, false);
 }
 
 Window ForegroundWindow() {
@@ -230,7 +243,8 @@ void Sync() {
     std::unique_lock<std::mutex> lock;
     if (Layer* layer = Enter(lock)) {
         XSync(layer->display, False);
-        Drain(*layer);
+        Drain(*layer, true);
+        while (layer->windows.classesStale) Drain(*layer, true);
     }
 }
 

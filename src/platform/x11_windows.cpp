@@ -104,65 +104,92 @@ bool ReadActive(Layer& layer, ::Window* active) {
     return true;
 }
 
-// The window manager's client list: in stacking order where it keeps one, else the plain list in
-// the order of mapping (a window manager such as dwm keeps only that). False where there is none.
+// The window manager's client list: in stacking order where it keeps one, else the plain list (a
+// window manager such as dwm keeps only that). False where there is none.
 bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked) {
     *stacked = ReadWindowList(layer.display, layer.root, layer.netClientListStacking, 65536, list);
     return *stacked || ReadWindowList(layer.display, layer.root, layer.netClientList, 65536, list);
 }
 
 // The window of the list that a lookup finds: the top-most that matches. A plain list says nothing
-// of the stacking: the active window stands on top there, and the one mapped last for the others.
-template <class Matches>
-::Window Pick(const std::vector<::Window>& list, bool stacked, ::Window active, Matches matches) {
+// of the stacking: the active window stands on top there, and for the others the one that newer
+// says was mapped after all the rest.
+template <class Matches, class Newer>
+::Window Pick(const std::vector<::Window>& list, bool stacked, ::Window active, Matches matches, Newer newer) {
     if (!stacked && active != 0 && std::find(list.begin(), list.end(), active) != list.end() && matches(active))
         return active;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (matches(*it)) return *it;
-    return 0;
+    ::Window found = 0;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!matches(*it)) continue;
+        if (stacked) return *it;
+        if (found == 0 || newer(*it, found)) found = *it;
+    }
+    return found;
 }
 
 constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
 
-// Brings the classes up to date after the events that changed them.
-void ReadClasses(Layer& layer) {
-    WindowState& ws = layer.windows;
-    if (!ws.classesStale) return;
-    ws.classesStale = false;
-    for (auto& [window, client] : ws.clients) {
-        if (client.classRead) continue;
-        client.classRead = true;
-        client.hasClass = ReadClass(layer.display, window, &client.instance, &client.cls);
+// Whether any listed client's class is still to be read.
+bool ClassesDue(const WindowState& ws) {
+    for (::Window w : ws.list) {
+        auto it = ws.clients.find(w);
+        if (it != ws.clients.end() && !it->second.classRead) return true;
     }
+    return false;
 }
+
+void StopFollowing(Layer& layer, std::unordered_map<::Window, Client>::iterator it) {
+    XSelectInput(layer.display, it->first, NoEventMask);
+    layer.windows.clients.erase(it);
+}
+
+bool Listed(const WindowState& ws, ::Window w) { return std::find(ws.list.begin(), ws.list.end(), w) != ws.list.end(); }
 
 }  // namespace
 
 void FollowClientList(Layer& layer) {
     WindowState& ws = layer.windows;
-    Display* d = layer.display;
-    if (ws.tracked && ws.listStale) {
-        ws.listStale = false;
-        std::vector<::Window> list;
-        ws.listPresent = ReadClientList(layer, &list, &ws.listStacked);
-        std::vector<::Window> listed = list;
-        std::sort(listed.begin(), listed.end());
-        for (auto it = ws.clients.begin(); it != ws.clients.end();) {
-            if (std::binary_search(listed.begin(), listed.end(), it->first)) {
-                ++it;
-            } else {
-                XSelectInput(d, it->first, NoEventMask);
-                it = ws.clients.erase(it);
-            }
-        }
-        // Events first, then the class: a change after the read is then seen.
-        for (::Window w : list) {
-            if (!ws.clients.emplace(w, Client{}).second) continue;
-            XSelectInput(d, w, kClientEvents);
-            ws.classesStale = true;
-        }
-        ws.list = std::move(list);
+    if (!ws.tracked || !ws.listStale) return;
+    ws.listStale = false;
+    std::vector<::Window> list;
+    ws.listPresent = ReadClientList(layer, &list, &ws.listStacked);
+    std::vector<::Window> listed = list;
+    std::sort(listed.begin(), listed.end());
+    for (auto it = ws.clients.begin(); it != ws.clients.end();) {
+        if (it->second.unmapped && !std::binary_search(listed.begin(), listed.end(), it->first)) StopFollowing(layer, it++);
+        else ++it;
     }
+    // Events first, then the class: a change after the read is then seen.
+    for (::Window w : list) {
+        auto [it, added] = ws.clients.emplace(w, Client{});
+        if (!added) continue;
+        it->second.mappedAt = ++ws.mapCount;
+        XSelectInput(layer.display, w, kClientEvents);
+    }
+    ws.list = std::move(list);
+    ws.classesStale = ClassesDue(ws);
+}
+
+void ReadClasses(Layer& layer, int budget) {
+    WindowState& ws = layer.windows;
+    if (!ws.classesStale) return;
+    for (auto w = ws.list.rbegin(); w != ws.list.rend() && budget > 0; ++w) {
+        auto it = ws.clients.find(*w);
+        if (it == ws.clients.end() || it->second.classRead) continue;
+        Client& client = it->second;
+        client.classRead = true;
+        client.hasClass = ReadClass(layer.display, *w, &client.instance, &client.cls);
+        --budget;
+    }
+    ws.classesStale = ClassesDue(ws);
+}
+
+void ForgetMissing(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (ws.missing.empty()) return;
+    for (::Window w : ws.missing) ws.clients.erase(w);
+    ws.missing.clear();
+    ws.classesStale = ClassesDue(ws);
 }
 
 void StartWindows(Layer& layer, bool track) {
@@ -189,7 +216,7 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
             } else if (p.atom == XA_WM_CLASS) {
                 if (Client* c = client(p.window)) {
                     c->classRead = false;
-                    ws.classesStale = true;
+                    ws.classesStale = ws.classesStale || Listed(ws, p.window);
                 }
             }
             return true;
@@ -197,6 +224,19 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         case DestroyNotify:
             ws.clients.erase(event.xdestroywindow.window);
             return true;
+        case MapNotify:
+            if (Client* c = client(event.xmap.window)) {
+                c->mappedAt = ++ws.mapCount;
+                c->unmapped = false;
+            }
+            return true;
+        case UnmapNotify: {
+            auto it = ws.clients.find(event.xunmap.window);
+            if (it == ws.clients.end()) return true;
+            if (Listed(ws, it->first)) it->second.unmapped = true;
+            else StopFollowing(layer, it);  // withdrawn, and the list already left it out
+            return true;
+        }
         case ConfigureNotify:
             if (Client* c = client(event.xconfigure.window)) {
                 // A window manager tells a client of a move with a synthetic event in root
@@ -250,23 +290,26 @@ namespace {
 ::Window FindClient(Layer& layer, const char* className) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryClient(layer, className);
-    ReadClasses(layer);  // the list itself is read again as the events are taken in
+    // The list and the classes are read as the events are taken in.
     if (!ws.listPresent) return FindInTree(layer.display, layer.root, className, 2);
-    return Pick(ws.list, ws.listStacked, ws.listStacked ? 0 : FollowedActive(layer), [&](::Window w) {
-        auto c = ws.clients.find(w);
-        return c != ws.clients.end() && Named(c->second, className);
-    });
+    if (ws.classesStale) return 0;  // not known yet: a window of the first class may be among them
+    auto clientOf = [&](::Window w) { return &ws.clients.find(w)->second; };
+    return Pick(
+        ws.list, ws.listStacked, ws.listStacked ? 0 : FollowedActive(layer),
+        [&](::Window w) { return ws.clients.count(w) && Named(*clientOf(w), className); },
+        [&](::Window a, ::Window b) { return clientOf(a)->mappedAt > clientOf(b)->mappedAt; });
 }
 
 ::Window QueryClient(Layer& layer, const char* className) {
     // Under a window manager, its list of client windows: one request instead of a walk of the
-    // whole tree.
+    // whole tree. With no record of the mapping, a plain list's last entry counts as its newest.
     std::vector<::Window> list;
     bool stacked = false;
     if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer.display, layer.root, className, 2);
     ::Window active = 0;
     if (!stacked) ReadActive(layer, &active);
-    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer.display, w, className); });
+    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer.display, w, className); },
+                [](::Window, ::Window) { return false; });
 }
 
 ::Window ActiveWindow(Layer& layer) {
