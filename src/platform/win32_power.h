@@ -10,9 +10,14 @@
 #endif
 #include <windows.h>
 
-// The setting: Windows decides neither execution speed nor timer resolution for this process.
-PROCESS_POWER_THROTTLING_STATE FullSpeedThrottlingState();
+// The system's SetProcessInformation, or a stand-in for it.
+using SetProcessInformationCall = BOOL(WINAPI*)(HANDLE, PROCESS_INFORMATION_CLASS, LPVOID, DWORD);
 
-// Tells Windows so, once for the process. Looked up at run time: systems before Windows 10 have
-// no such call, and the program still starts there. False where the system has none or refuses.
-bool KeepFullSpeed();
+// The throttling flags that the process opts out of, each in a call of its own: Windows 10 knows
+// execution speed (from 1709 on) but refuses the whole call when the mask also holds the timer
+// resolution's flag, which only Windows 11 knows. Returns the flags that the system took.
+ULONG KeepFullSpeed(SetProcessInformationCall set);
+
+// The same with the system's own call, looked up at run time: systems before Windows 8 have no
+// such call, and the program still starts there. 0 where the system has none or refuses both.
+ULONG KeepFullSpeed();
