@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/fresh_settings.h"
 #include "support/headless_ui.h"
 
@@ -39,6 +41,13 @@ TEST(FramePacing, FollowsTheRateOfTheDisplayReadAgain) {
         {"0: the driver does not know", 1000.0 / 144, 0.0, 1000.0 / 60},
         {"1: the driver's default", 1000.0 / 144, 1.0, 1000.0 / 60},
         {"no rate read: the period stays", 1000.0 / 144, std::nullopt, 1000.0 / 144},
+        {"not a number", 1000.0 / 144, std::nan(""), 1000.0 / 60},
+        {"odd timings: 2 Hz is held at 20 Hz", 1000.0 / 60, 2.0, 50.0},
+        {"19 Hz, just below the bound", 1000.0 / 60, 19.0, 50.0},
+        {"20 Hz, the lowest taken as it is", 1000.0 / 60, 20.0, 50.0},
+        {"500 Hz, the highest taken as it is", 1000.0 / 60, 500.0, 2.0},
+        {"odd timings: 4000 Hz is held at 500 Hz", 1000.0 / 60, 4000.0, 2.0},
+        {"infinite", 1000.0 / 60, HUGE_VAL, 2.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(NextRefreshPeriodMs(c.current, c.hertz), c.period) << c.what;
 }

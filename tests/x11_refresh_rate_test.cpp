@@ -3,6 +3,10 @@
 
 #include "host/x11_refresh_rate.h"
 
+#include <X11/extensions/Xrandr.h>
+
+#include <cstring>
+
 TEST(X11RefreshRate, FromTheModesTimings) {
     struct Case {
         const char* what;
@@ -27,11 +31,74 @@ TEST(X11RefreshRate, FromTheModesTimings) {
 TEST(X11RefreshRate, OfTheDisplayThatShowsAPoint) {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    const int w = DisplayWidth(display, DefaultScreen(display)), h = DisplayHeight(display, DefaultScreen(display));
-    const std::optional<double> inside = X11RefreshRateAt(display, w / 2, h / 2);
-    ASSERT_TRUE(inside.has_value()) << "the server's display shows the middle of the screen";
-    EXPECT_GE(*inside, 0.0);
-    EXPECT_EQ(X11RefreshRateAt(display, w + 10, h / 2), std::nullopt) << "right of every display";
-    EXPECT_EQ(X11RefreshRateAt(display, -10, -10), std::nullopt) << "above and left of every display";
+    const ::Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GE(resources->ncrtc, 1);
+    ASSERT_GE(resources->noutput, 1);
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[0]);
+    ASSERT_NE(crtc, nullptr);
+    const RRMode original = crtc->mode;
+    const int x = crtc->x, y = crtc->y;
+    const unsigned w = crtc->width, h = crtc->height;
+    XRRFreeCrtcInfo(crtc);
+    unsigned long originalClock = 0;
+    for (int m = 0; m < resources->nmode; ++m)
+        if (resources->modes[m].id == original) originalClock = resources->modes[m].dotClock;
+    if (originalClock != 0) {
+        XRRFreeScreenResources(resources);
+        XCloseDisplay(display);
+        GTEST_SKIP() << "a real display, whose mode the test does not change; the test command runs on Xvfb";
+    }
+
+    // The display shows modes of known timings in turn, made for the test at its size.
+    auto show = [&](RRMode mode) {
+        return XRRSetCrtcConfig(display, resources, resources->crtcs[0], CurrentTime, x, y, mode, RR_Rotate_0,
+                                resources->outputs, 1) == RRSetConfigSuccess;
+    };
+    auto make = [&](const char* name, unsigned long dotClock, unsigned hTotal, unsigned vTotal) {
+        XRRModeInfo info{};
+        info.width = w;
+        info.height = h;
+        info.dotClock = dotClock;
+        info.hSyncStart = w + 8;
+        info.hSyncEnd = w + 16;
+        info.hTotal = hTotal;
+        info.vSyncStart = h + 1;
+        info.vSyncEnd = h + 2;
+        info.vTotal = vTotal;
+        info.name = const_cast<char*>(name);
+        info.nameLength = static_cast<unsigned>(std::strlen(name));
+        const RRMode mode = XRRCreateMode(display, root, &info);
+        XRRAddOutputMode(display, resources->outputs[0], mode);
+        return mode;
+    };
+    struct Case {
+        const char* what;
+        RRMode mode;
+        double hertz;
+    };
+    const RRMode at60 = make("test-60", 148500000, 2200, 1125);
+    const RRMode at144 = make("test-144", 586586000, 2720, 1497);
+    const Case cases[] = {
+        {"60 Hz", at60, 60.0},
+        {"144 Hz", at144, 586586000.0 / (2720.0 * 1497)},
+        {"the virtual display's own mode: no timings", original, 0.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(show(c.mode)) << c.what;
+        const std::optional<double> inside = X11RefreshRateAt(display, x + static_cast<int>(w) / 2,
+                                                              y + static_cast<int>(h) / 2);
+        ASSERT_TRUE(inside.has_value()) << c.what << ": the display shows the middle of the screen";
+        EXPECT_DOUBLE_EQ(*inside, c.hertz) << c.what;
+        EXPECT_EQ(X11RefreshRateAt(display, x + static_cast<int>(w) + 10, y), std::nullopt)
+            << c.what << ": right of every display";
+        EXPECT_EQ(X11RefreshRateAt(display, x - 10, y - 10), std::nullopt) << c.what << ": above and left of it";
+    }
+    for (RRMode mode : {at60, at144}) {
+        XRRDeleteOutputMode(display, resources->outputs[0], mode);
+        XRRDestroyMode(display, mode);
+    }
+    XRRFreeScreenResources(resources);
     XCloseDisplay(display);
 }

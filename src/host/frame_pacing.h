@@ -20,9 +20,18 @@ inline double PacingClockMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The period of a refresh rate in hertz, 60 Hz where the system reports none (0 or 1: the
-// driver's default, which it does not know).
-inline double RefreshPeriodMs(double hertz) { return 1000.0 / (hertz > 1 ? hertz : 60); }
+// The refresh rates that pace the loop. Odd mode timings can report a rate far outside what any
+// display shows: above 1000 Hz the wait would round to 0 ms and the loop would spin, and at 1 or
+// 2 Hz the panel would answer a second late.
+constexpr double kMinRefreshHz = 20.0;
+constexpr double kMaxRefreshHz = 500.0;
+
+// The period of a refresh rate in hertz, held within those bounds; 60 Hz where the system reports
+// none (0 or 1: the driver's default, which it does not know).
+inline double RefreshPeriodMs(double hertz) {
+    if (!(hertz > 1)) return 1000.0 / 60;
+    return 1000.0 / (hertz < kMinRefreshHz ? kMinRefreshHz : hertz > kMaxRefreshHz ? kMaxRefreshHz : hertz);
+}
 
 // The period after the display's rate was read again, when the window moved to another display or
 // the mode changed: that of the rate read, or the period there was when no rate could be read.
