@@ -27,14 +27,20 @@ void SetLeftButton(bool down) {
 
 void Phase(const char* what, ClickTimer& timer, bool& hotkeyWasDown, int passes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int start = RepliesOnThisThread();
-    ClickerPass(timer, hotkeyWasDown);
-    const int first = RepliesOnThisThread() - start;
-    start = RepliesOnThisThread();
+    // The first passes take in the desktop (the layer reads a few classes a call), up to the first
+    // that waits for no reply.
+    int first = 0, firstPasses = 0;
+    for (int replies = -1; replies != 0 && firstPasses < 200; ++firstPasses) {
+        const int before = RepliesOnThisThread();
+        ClickerPass(timer, hotkeyWasDown);
+        replies = RepliesOnThisThread() - before;
+        first += replies;
+    }
+    const int start = RepliesOnThisThread();
     for (int i = 0; i < passes; ++i) ClickerPass(timer, hotkeyWasDown);
     const int steady = RepliesOnThisThread() - start;
-    std::printf("%s: %.2f replies waited for per pass over %d passes (%d in all); first pass: %d\n", what,
-                passes ? static_cast<double>(steady) / passes : 0.0, passes, steady, first);
+    std::printf("%s: %.2f replies waited for per pass over %d passes (%d in all); first %d passes: %d\n", what,
+                passes ? static_cast<double>(steady) / passes : 0.0, passes, steady, firstPasses, first);
 }
 
 }  // namespace
