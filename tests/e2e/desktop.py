@@ -349,15 +349,20 @@ class Scene:
         if not Log(other).ready.wait(120):
             raise RuntimeError("the other window did not start")
         self.other = self.desktop.find_window("Other")
+        # Away from the panel, which opens in the middle of the screen.
+        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
+        self.desktop.xdotool("windowmove", "--sync", self.other, 900, 40)
+        self.start_program(program)
+
+    def start_program(self, program):
+        """Starts the program, or starts it again once the last one has ended, and waits for its
+        panel."""
         self.clicker = self.desktop.start(self.prefix + [program], stderr=subprocess.PIPE,
                                           stdout=subprocess.PIPE if self.count_frames else subprocess.DEVNULL)
         self.desktop.procs.append(self.clicker)
         if self.count_frames:
             threading.Thread(target=self._count_frames, daemon=True).start()
         self.panel = self.desktop.find_window("Clicker")
-        # Away from the panel, which opens in the middle of the screen.
-        self.desktop.xdotool("windowmove", "--sync", self.game, 40, 40)
-        self.desktop.xdotool("windowmove", "--sync", self.other, 900, 40)
         time.sleep(1.0)
         self.pid = self.clicker.pid
         if self.wine:  # the Windows process, not the loader that started it
