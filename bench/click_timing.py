@@ -50,7 +50,7 @@ class Run(Scene):
         ext = ".exe" if wine else ""
         super().__init__(os.path.join(build, "bench", "clicker_fixed_seed" + ext),
                          os.path.join(build, "tests", "game_window" + ext),
-                         os.path.join(build, "wineprefix") if wine else None, game_class, count_frames=True,
+                         os.path.join(build, "wineprefix") if wine else None, game_class, read_output=True,
                          wm=wm)
         self.blatant = False
 

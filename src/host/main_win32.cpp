@@ -38,10 +38,25 @@ static std::optional<double> RefreshRateOf(HMONITOR monitor) {
     return static_cast<double>(mode.dmDisplayFrequency);
 }
 
-// A failure is not reported as success: say what could not start, and end with status 1.
+// A failure is not reported as success: say what could not start, and end with status 1. Said
+// before the window is destroyed: its destruction posts the quit message, which would close the
+// message box at once.
 static int FailStart(const wchar_t* what) {
     MessageBoxW(nullptr, what, L"Clicker", MB_OK | MB_ICONERROR);
     return 1;
+}
+
+constexpr const wchar_t* kNoDevice = L"Direct3D 11 could not be started: no hardware or WARP device.";
+
+// The graphics device was lost: a driver update, or Windows reset a hung GPU, and every Direct3D
+// object of every process with it. All of them are made again as at the start, Dear ImGui's
+// included; the click thread never used any. False where no device can be made any more.
+static bool RemakeDevice(HWND hwnd) {
+    ImGui_ImplDX11_Shutdown();
+    CleanupDeviceD3D();
+    if (!CreateDeviceD3D(hwnd)) return false;
+    ImGui_ImplDX11_Init(g_pd3dDevice, g_pd3dDeviceContext);
+    return true;
 }
 
 int main() {
@@ -60,33 +75,11 @@ int main() {
         return FailStart(L"The window could not be created.");
     }
 
-    DXGI_SWAP_CHAIN_DESC sd = {};
-    sd.BufferCount = 2;
-    sd.BufferDesc.Width = 0;
-    sd.BufferDesc.Height = 0;
-    sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    sd.BufferDesc.RefreshRate.Numerator = 60;
-    sd.BufferDesc.RefreshRate.Denominator = 1;
-    sd.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    sd.OutputWindow = hwnd;
-    sd.SampleDesc.Count = 1;
-    sd.SampleDesc.Quality = 0;
-    sd.Windowed = TRUE;
-    sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-    // The hardware driver first; where there is none, the WARP software driver.
-    HRESULT hr = E_FAIL;
-    for (D3D_DRIVER_TYPE driver : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
-        hr = D3D11CreateDeviceAndSwapChain(nullptr, driver, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &sd,
-                                           &g_pSwapChain, &g_pd3dDevice, nullptr, &g_pd3dDeviceContext);
-        if (SUCCEEDED(hr)) break;
-    }
-    if (SUCCEEDED(hr)) CreateRenderTarget();
-    if (FAILED(hr) || !g_mainRenderTargetView) {
-        CleanupDeviceD3D();
+    if (!CreateDeviceD3D(hwnd)) {
+        const int status = FailStart(kNoDevice);
         DestroyWindow(hwnd);
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
-        return FailStart(L"Direct3D 11 could not be started: no hardware or WARP device.");
+        return status;
     }
 
     ShowWindow(hwnd, SW_SHOWDEFAULT);
@@ -133,6 +126,19 @@ int main() {
         }
         if (!g_Running.load(kRelaxed)) break;
         if (gotMessage) NoteEvent(redraw);
+        if (g_deviceLost) {
+            g_deviceLost = false;
+            if (!RemakeDevice(hwnd)) {
+                const int status = FailStart(kNoDevice);
+                ImGui_ImplWin32_Shutdown();
+                ImGui::DestroyContext();
+                DestroyWindow(hwnd);
+                UnregisterClassW(wc.lpszClassName, wc.hInstance);
+                return status;
+            }
+            swapChainOccluded = false;
+            NoteEvent(redraw);  // the next frame shows the panel again
+        }
         // Moved to another display, or the display's mode changed: its refresh rate paces the loop.
         if (g_displayChanged || gotMessage) {
             const HMONITOR now = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
@@ -159,7 +165,9 @@ int main() {
             g_pd3dDeviceContext->OMSetRenderTargets(1, &g_mainRenderTargetView, nullptr);
             g_pd3dDeviceContext->ClearRenderTargetView(g_mainRenderTargetView, clear);
             ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
-            swapChainOccluded = g_pSwapChain->Present(1, 0) == DXGI_STATUS_OCCLUDED;
+            const SwapResult shown = ClassifySwapResult(PresentFrame());
+            swapChainOccluded = shown == SwapResult::Occluded;
+            if (shown == SwapResult::DeviceLost) g_deviceLost = true;  // made again in the next pass
             CountFrame();
         }
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));

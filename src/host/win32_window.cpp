@@ -1,5 +1,7 @@
 #include "host/win32_window.h"
 
+#include <initializer_list>
+
 #include "imgui.h"
 #include "imgui_impl_win32.h"
 
@@ -10,6 +12,46 @@ ID3D11DeviceContext* g_pd3dDeviceContext = nullptr;
 IDXGISwapChain* g_pSwapChain = nullptr;
 ID3D11RenderTargetView* g_mainRenderTargetView = nullptr;
 bool g_displayChanged = false;
+bool g_deviceLost = false;
+
+SwapResult ClassifySwapResult(HRESULT hr) {
+    switch (hr) {
+        case DXGI_STATUS_OCCLUDED:
+            return SwapResult::Occluded;
+        case DXGI_ERROR_DEVICE_REMOVED:
+        case DXGI_ERROR_DEVICE_RESET:
+        case DXGI_ERROR_DEVICE_HUNG:
+        case DXGI_ERROR_DRIVER_INTERNAL_ERROR:
+            return SwapResult::DeviceLost;
+        default:
+            return SwapResult::Fine;  // done, or a failure that the next frame may not meet again
+    }
+}
+
+bool CreateDeviceD3D(HWND hwnd) {
+    DXGI_SWAP_CHAIN_DESC sd = {};
+    sd.BufferCount = 2;
+    sd.BufferDesc.Width = 0;
+    sd.BufferDesc.Height = 0;
+    sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    sd.BufferDesc.RefreshRate.Numerator = 60;
+    sd.BufferDesc.RefreshRate.Denominator = 1;
+    sd.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    sd.OutputWindow = hwnd;
+    sd.SampleDesc.Count = 1;
+    sd.SampleDesc.Quality = 0;
+    sd.Windowed = TRUE;
+    sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+    for (D3D_DRIVER_TYPE driver : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
+        if (SUCCEEDED(CreateDeviceAndSwapChain(driver, &sd))) break;
+        CleanupDeviceD3D();
+    }
+    if (g_pSwapChain) CreateRenderTarget();
+    if (g_mainRenderTargetView) return true;
+    CleanupDeviceD3D();
+    return false;
+}
 
 void CreateRenderTarget() {
     ID3D11Texture2D* backBuffer = nullptr;
@@ -33,8 +75,9 @@ LRESULT WINAPI WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             if (g_pd3dDevice != nullptr && wParam != SIZE_MINIMIZED) {
                 if (g_mainRenderTargetView) { g_mainRenderTargetView->Release(); g_mainRenderTargetView = nullptr; }
-                g_pSwapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0);
-                CreateRenderTarget();
+                const HRESULT hr = g_pSwapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0);
+                if (ClassifySwapResult(hr) == SwapResult::DeviceLost) g_deviceLost = true;  // the loop makes all again
+                else CreateRenderTarget();
             }
             return 0;
         case WM_NCHITTEST: {

@@ -19,8 +19,28 @@ extern ID3D11RenderTargetView* g_mainRenderTargetView;
 // loop clears it and reads the refresh rate again.
 extern bool g_displayChanged;
 
+// Set when a buffer resize or a present finds the graphics device lost; the frame loop clears it
+// and makes every Direct3D object again.
+extern bool g_deviceLost;
+
+// What a present or a buffer resize answered: go on, the window is covered (nothing is shown
+// until it is seen again), or the device is gone (a driver update, or Windows reset a hung GPU)
+// and everything made on it must be made again.
+enum class SwapResult { Fine, Occluded, DeviceLost };
+SwapResult ClassifySwapResult(HRESULT hr);
+
+// Makes the device, its immediate context and the swap chain on the window (the hardware driver
+// first, else the WARP software driver), and the render-target view; false, with nothing made,
+// where none can be made.
+bool CreateDeviceD3D(HWND hwnd);
 // Makes g_mainRenderTargetView on back buffer 0 of the swap chain.
 void CreateRenderTarget();
 // Releases the view, the swap chain, the context and the device; safe with any of them null.
 void CleanupDeviceD3D();
+
+// The two Direct3D calls that tell of a lost device's coming and going, apart (win32_d3d_calls.cpp)
+// so that a test build can lose the device on purpose: device and swap chain made with a driver
+// into the globals, and the frame presented at vertical sync.
+HRESULT CreateDeviceAndSwapChain(D3D_DRIVER_TYPE driver, DXGI_SWAP_CHAIN_DESC* description);
+HRESULT PresentFrame();
 LRESULT WINAPI WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

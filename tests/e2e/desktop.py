@@ -320,11 +320,12 @@ class Scene:
     another window, on a private desktop; under Wine when a prefix is given (all three are then
     Windows programs)."""
 
-    def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", count_frames=False,
+    def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", read_output=False,
                  wm="openbox"):
         self.game_class = game_class
-        self.count_frames = count_frames
-        self.frames = 0  # with count_frames: the frames the program said it drew
+        self.read_output = read_output
+        self.frames = 0  # with read_output: the frames the program said it drew
+        self.output = []  # with read_output: every line it wrote on stdout
         self.desktop = Desktop(wm)
         try:
             self._start(program, game_program, wine_prefix)
@@ -358,10 +359,10 @@ class Scene:
         """Starts the program, or starts it again once the last one has ended, and waits for its
         panel."""
         self.clicker = self.desktop.start(self.prefix + [program], stderr=subprocess.PIPE,
-                                          stdout=subprocess.PIPE if self.count_frames else subprocess.DEVNULL)
+                                          stdout=subprocess.PIPE if self.read_output else subprocess.DEVNULL)
         self.desktop.procs.append(self.clicker)
-        if self.count_frames:
-            threading.Thread(target=self._count_frames, daemon=True).start()
+        if self.read_output:
+            threading.Thread(target=self._read_output, daemon=True).start()
         self.panel = self.desktop.find_window("Clicker")
         time.sleep(1.0)
         self.pid = self.clicker.pid
@@ -374,8 +375,9 @@ class Scene:
                     break
                 time.sleep(0.2)
 
-    def _count_frames(self):
+    def _read_output(self):
         for line in self.clicker.stdout:
+            self.output.append(line.decode(errors="replace").strip())
             if line.startswith(b"frame"):
                 self.frames += 1
 
