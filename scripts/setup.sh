@@ -10,9 +10,15 @@ packages=(
   wine wine64
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox dwm imagemagick python3 gnuplot-nox procps iproute2 libxss1 libxres1
   libgl1-mesa-dri fonts-dejavu-core
+  sway mutter xwayland wtype dbus libglib2.0-bin libglib2.0-dev libwayland-dev wayland-protocols
   dpkg-dev lintian
   clang-tidy
 )
+
+# The Wayland tests run their compositors as this user when they run as root: sway refuses root.
+if [ "$(id -u)" -eq 0 ] && ! id -u clicker-test >/dev/null 2>&1; then
+  useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin clicker-test
+fi
 
 missing=()
 for p in "${packages[@]}"; do
