@@ -747,7 +747,7 @@ TEST_F(X11LayerTest, TwoThreadsInTheLayerWhileWindowsComeAndGo) {
     // As in the program: the click thread's calls and the panel's key scan during a capture run at
     // once, and the panel names the bound key, while windows appear, change and go away.
     std::atomic<bool> stop{false};
-    std::atomic<int> passes{0}, scans{0};
+    std::atomic<int> passes{0}, keyCalls{0};
     std::thread clicker([&] {
         while (!stop.load()) {
             Platform::IsKeyDown(Vk::LButton);
@@ -763,9 +763,11 @@ TEST_F(X11LayerTest, TwoThreadsInTheLayerWhileWindowsComeAndGo) {
     std::thread capture([&] {
         char name[16];
         while (!stop.load()) {
-            for (int vk = 3; vk <= 254; ++vk) Platform::IsKeyDown(vk);
+            for (int vk = 3; vk <= 254 && !stop.load(); ++vk) {
+                Platform::IsKeyDown(vk);
+                ++keyCalls;
+            }
             Platform::KeyNameText('K', name, sizeof name);
-            ++scans;
         }
     });
     std::vector<::Window> live;
@@ -788,9 +790,11 @@ TEST_F(X11LayerTest, TwoThreadsInTheLayerWhileWindowsComeAndGo) {
     stop = true;
     clicker.join();
     capture.join();
-    // Both ran all along (a scan is 252 calls; under ThreadSanitizer a few dozen fit in the time).
+    // Both ran all along. While the windows come and go, a call of the layer may also read a few of
+    // their classes: under ThreadSanitizer a scan of 252 calls can take half a second.
+    std::printf("the click thread's passes: %d; the capture's key calls: %d\n", passes.load(), keyCalls.load());
     EXPECT_GE(passes.load(), 20);
-    EXPECT_GE(scans.load(), 3);
+    EXPECT_GE(keyCalls.load(), 300);
     Settle();
     for (const char* cls : {"LWJGL", "GLFW30", "Other"})
         EXPECT_EQ(Platform::FindTopLevelWindow(cls), X11Layer::QueriedTopLevelWindow(cls)) << cls;

@@ -75,8 +75,10 @@ LRESULT WINAPI WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             if (g_pd3dDevice != nullptr && wParam != SIZE_MINIMIZED) {
                 if (g_mainRenderTargetView) { g_mainRenderTargetView->Release(); g_mainRenderTargetView = nullptr; }
-                const HRESULT hr = g_pSwapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0);
-                if (ClassifySwapResult(hr) == SwapResult::DeviceLost) g_deviceLost = true;  // the loop makes all again
+                const HRESULT hr =
+                    g_pSwapChain->ResizeBuffers(0, LOWORD(lParam), HIWORD(lParam), DXGI_FORMAT_UNKNOWN, 0);
+                // A lost device: the frame loop makes everything again.
+                if (ClassifySwapResult(hr) == SwapResult::DeviceLost) g_deviceLost = true;
                 else CreateRenderTarget();
             }
             return 0;

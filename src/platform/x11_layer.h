@@ -36,7 +36,7 @@ struct InputState {
 
 // A client window that the window manager lists, or listed and still maps.
 struct Client {
-    bool classRead = false;     // else it is read (again) before the next lookup
+    bool classRead = false;     // else the layer's next calls read it (again)
     bool hasClass = false;      // WM_CLASS was there and readable
     std::string instance, cls;  // its two parts
     bool placed = false;        // rootX, rootY hold the root position of the window's (0, 0)

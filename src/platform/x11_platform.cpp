@@ -105,11 +105,11 @@ void Drain(Layer& layer, bool readClasses) {
     layer.drainedAt = XNextRequest(d);
 }
 
-// Locks the layer for the caller's scope and takes in what has arrived, and with it reads a few of
-// the classes due, but in the calls told not to: the lookups, since the click thread looks for a
-// window of the second class only when none of the first is found, and a read between its two
-// lookups could let the second find a window while one of the first class is there unread; and
-// the panel loop's, which waits for nothing. Null without a display.
+// Locks the layer for the caller's scope and takes in what has arrived; null without a display.
+// Unless told not to, it also reads a few of the classes due. The lookups are told not to: the
+// click thread looks for a window of the second class only when none of the first is found, and a
+// read between its two lookups could let the second find a window while one of the first class is
+// there unread. So is the panel loop's call, which waits for nothing.
 Layer* Enter(std::unique_lock<std::mutex>& lock, bool readClasses = true) {
     Layer& layer = TheLayer();
     lock = std::unique_lock<std::mutex>(layer.mutex);

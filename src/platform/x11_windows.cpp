@@ -143,7 +143,9 @@ void StopFollowing(Layer& layer, std::unordered_map<::Window, Client>::iterator 
     layer.windows.clients.erase(it);
 }
 
-bool Listed(const WindowState& ws, ::Window w) { return std::find(ws.list.begin(), ws.list.end(), w) != ws.list.end(); }
+bool Listed(const WindowState& ws, ::Window w) {
+    return std::find(ws.list.begin(), ws.list.end(), w) != ws.list.end();
+}
 
 }  // namespace
 
@@ -156,7 +158,8 @@ void FollowClientList(Layer& layer) {
     std::vector<::Window> listed = list;
     std::sort(listed.begin(), listed.end());
     for (auto it = ws.clients.begin(); it != ws.clients.end();) {
-        if (it->second.unmapped && !std::binary_search(listed.begin(), listed.end(), it->first)) StopFollowing(layer, it++);
+        const bool gone = it->second.unmapped && !std::binary_search(listed.begin(), listed.end(), it->first);
+        if (gone) StopFollowing(layer, it++);
         else ++it;
     }
     // Events first, then the class: a change after the read is then seen.

@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
         if (what == "move") {
             long x = 0, y = 0;
             in >> x >> y;
-            zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                                    width, height);
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, NowMs(), static_cast<uint32_t>(x),
+                                                    static_cast<uint32_t>(y), width, height);
         } else if (what == "down" || what == "up") {
             zwlr_virtual_pointer_v1_button(pointer, NowMs(), kLeftButton,
                                            what == "down" ? WL_POINTER_BUTTON_STATE_PRESSED
