@@ -66,7 +66,7 @@ class _ClientIdSpec(ctypes.Structure):
 
 
 class _ClientIdValue(ctypes.Structure):
-    _fields_ = [("spec", _ClientIdSpec), ("length", ctypes.c_long), ("value", ctypes.c_void_p)]
+    _fields_ = [("id", _ClientIdSpec), ("length", ctypes.c_long), ("value", ctypes.c_void_p)]
 
 
 class _ResourceType(ctypes.Structure):
@@ -242,11 +242,11 @@ class Desktop:
         held = {"connections": 0, "pixmap bytes": 0}
         with _Connection(self.env["DISPLAY"]) as c:
             # XResQueryClientIds answers Success (0); the older calls answer a true Status.
-            spec = _ClientIdSpec(0, _CLIENT_ID_PID_MASK)  # every client's process id
+            every = _ClientIdSpec(0, _CLIENT_ID_PID_MASK)  # every client's process id
             count, ids = ctypes.c_long(), ctypes.POINTER(_ClientIdValue)()
-            if xres.XResQueryClientIds(c.display, 1, ctypes.byref(spec), ctypes.byref(count), ctypes.byref(ids)):
+            if xres.XResQueryClientIds(c.display, 1, ctypes.byref(every), ctypes.byref(count), ctypes.byref(ids)):
                 raise RuntimeError("no X-Resource extension 1.2")
-            clients = [ids[i].spec.client for i in range(count.value) if xres.XResGetClientPid(ids[i]) == pid]
+            clients = [ids[i].id.client for i in range(count.value) if xres.XResGetClientPid(ids[i]) == pid]
             xres.XResClientIdsDestroy(count, ids)
             for client in clients:
                 held["connections"] += 1
