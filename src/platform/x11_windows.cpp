@@ -176,15 +176,20 @@ void FollowClientList(Layer& layer) {
 void ReadClasses(Layer& layer, int budget) {
     WindowState& ws = layer.windows;
     if (!ws.classesStale) return;
-    for (auto w = ws.list.rbegin(); w != ws.list.rend() && budget > 0; ++w) {
+    // One walk: the classes read while the budget lasts, and then whether any is left.
+    ws.classesStale = false;
+    for (auto w = ws.list.rbegin(); w != ws.list.rend(); ++w) {
         auto it = ws.clients.find(*w);
         if (it == ws.clients.end() || it->second.classRead) continue;
+        if (budget <= 0) {
+            ws.classesStale = true;
+            break;
+        }
+        --budget;
         Client& client = it->second;
         client.classRead = true;
         client.hasClass = ReadClass(layer.display, *w, &client.instance, &client.cls);
-        --budget;
     }
-    ws.classesStale = ClassesDue(ws);
 }
 
 void ForgetMissing(Layer& layer) {
