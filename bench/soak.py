@@ -56,11 +56,7 @@ class Soak(Scene):
                 self.bind_hotkey("F8")
                 self.bound = True
         elif action == "unbind":
-            # Back to the start: no hotkey, disarmed, when the click thread asks the layer nothing.
-            self.click_panel(360, 72)
-            self.key("Delete")
-            self.bound = False
-            self.set_armed(False)
+            self.unbind()
         elif action == "type":
             self.desktop.xdotool("windowactivate", "--sync", self.other)
             self.desktop.xdotool("key", "--delay", "0", "--repeat", str(rng.randint(200, 800)), "shift")
@@ -82,14 +78,17 @@ class Soak(Scene):
         time.sleep(0.2)
         return action
 
-    def back_to_start(self):
-        """No hotkey and disarmed, as the program starts: only the panel's loop takes in what the
-        server sends then. And a burst of typing in another window for it to take in."""
-        if self.bound:
-            self.click_panel(360, 72)
-            self.key("Delete")
-            self.bound = False
+    def unbind(self):
+        """Back to the start: no hotkey, disarmed, when the click thread asks the layer nothing and
+        only the panel's loop takes in what the server sends."""
+        self.click_panel(360, 72)
+        self.key("Delete")
+        self.bound = False
         self.set_armed(False)
+
+    def back_to_start(self):
+        """The start state, and a burst of typing in another window for the panel's loop to take in."""
+        self.unbind()
         self.desktop.xdotool("windowactivate", "--sync", self.other)
         self.desktop.xdotool("key", "--delay", "0", "--repeat", "500", "shift")
 

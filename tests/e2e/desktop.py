@@ -399,6 +399,13 @@ class Scene:
         self.game_proc.wait(30)
         time.sleep(0.3)
 
+    def cover_panel(self):
+        """The other window over the whole panel, and in front."""
+        px, py = self.panel_origin()
+        self.desktop.xdotool("windowsize", "--sync", self.other, 480, 260)
+        self.desktop.xdotool("windowmove", "--sync", self.other, px - 30, py - 30)
+        self.desktop.xdotool("windowactivate", "--sync", self.other)
+
     def panel_origin(self):
         x, y, _, _ = self.desktop.geometry(self.panel)
         return x, y

@@ -75,13 +75,7 @@ class DesktopServices(unittest.TestCase):
         # coming and going) is read within about a second: nothing piles up in the server or in
         # the program's connections.
         s, d = self.scene, self.desktop
-        px, py = s.panel_origin()
         ox, oy, ow, oh = d.geometry(s.other)
-
-        def cover():
-            d.xdotool("windowsize", "--sync", s.other, 480, 260)
-            d.xdotool("windowmove", "--sync", s.other, px - 30, py - 30)
-            d.xdotool("windowactivate", "--sync", s.other)
 
         def uncover():
             d.xdotool("windowsize", "--sync", s.other, ow, oh)
@@ -99,7 +93,7 @@ class DesktopServices(unittest.TestCase):
             ("armed, the button up", lambda: self.assertTrue(s.set_armed(True)), None, True),
             ("clicking", s.press_over_game, lambda: d.xdotool("mouseup", 1), True),
             ("capturing a hotkey", lambda: s.click_panel(360, 72), lambda: s.key("Escape"), False),
-            ("panel covered", cover, uncover, True),
+            ("panel covered", s.cover_panel, uncover, True),
             ("panel minimised", lambda: d.xdotool("windowminimize", "--sync", s.panel),
              lambda: d.xdotool("windowactivate", "--sync", s.panel), True),
         ]

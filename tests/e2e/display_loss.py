@@ -46,10 +46,7 @@ def clicking(s):
 
 def covered(s):
     armed(s)
-    px, py = s.panel_origin()
-    s.desktop.xdotool("windowsize", "--sync", s.other, 480, 260)
-    s.desktop.xdotool("windowmove", "--sync", s.other, px - 30, py - 30)
-    s.desktop.xdotool("windowactivate", "--sync", s.other)
+    s.cover_panel()
 
 
 def minimised(s):
