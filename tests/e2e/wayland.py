@@ -91,14 +91,20 @@ class Session:
             self.as_user = ["runuser", "-u", USER, "--"]
         self.env = {"HOME": self.dir, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8"}
 
+    def argv(self, cmd, **env):
+        """cmd as the session's user, with the session's environment and env."""
+        return self.as_user + ["env", "-i"] + ["%s=%s" % kv for kv in dict(self.env, **env).items()] + cmd
+
     def start(self, cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, **env):
         """Starts cmd as the session's user, with the session's environment and env."""
-        full = dict(self.env, **env)
-        proc = subprocess.Popen(self.as_user + ["env", "-i"] + ["%s=%s" % kv for kv in full.items()] + cmd,
-                                stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL, text=True,
-                                start_new_session=True)
+        proc = subprocess.Popen(self.argv(cmd, **env), stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL,
+                                text=True, start_new_session=True)
         self.procs.append(proc)
         return proc
+
+    def output(self, cmd, **env):
+        """What cmd, run as the session's user, writes on stdout."""
+        return subprocess.run(self.argv(cmd, **env), capture_output=True, text=True, timeout=30).stdout
 
     def program(self, name):
         return os.path.join(self.bin, os.path.basename(name))
@@ -211,9 +217,7 @@ class Sway(Compositor):
 
     def rect(self, match):
         """The window's place on the screen, from sway's tree: (x, y, w, h), or None."""
-        out = subprocess.run(self.session.as_user + ["env", "XDG_RUNTIME_DIR=" + self.session.runtime,
-                                                     "SWAYSOCK=" + self.swaysock, "swaymsg", "-t", "get_tree"],
-                             capture_output=True, text=True, timeout=30).stdout
+        out = self.session.output(["swaymsg", "-t", "get_tree"], SWAYSOCK=self.swaysock)
 
         def walk(node):
             props = node.get("window_properties") or {}
@@ -256,10 +260,8 @@ class Mutter(Compositor):
         """An X11 window's place, as XWayland has it; the native window is full screen."""
         if match == "native":
             return (0, 0) + SCREEN
-        out = subprocess.run(self.session.as_user + ["env"] + ["%s=%s" % kv for kv in self.x_env.items()] +
-                             ["xdotool", "search", "--onlyvisible", "--classname" if match == "game" else "--name",
-                              "^%s$" % match, "getwindowgeometry", "%@"],
-                             capture_output=True, text=True, timeout=30).stdout
+        out = self.session.output(["xdotool", "search", "--onlyvisible", "--classname" if match == "game" else "--name",
+                                   "^%s$" % match, "getwindowgeometry", "%@"], **self.x_env)
         m = re.search(r"Position: (-?\d+),(-?\d+).*?Geometry: (\d+)x(\d+)", out, re.S)
         return tuple(int(v) for v in m.groups()) if m else None
 
