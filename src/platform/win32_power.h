@@ -10,14 +10,22 @@
 #endif
 #include <windows.h>
 
-// The system's SetProcessInformation, or a stand-in for it.
+// The system's SetProcessInformation and GetProcessInformation, or stand-ins for them.
 using SetProcessInformationCall = BOOL(WINAPI*)(HANDLE, PROCESS_INFORMATION_CLASS, LPVOID, DWORD);
+using GetProcessInformationCall = BOOL(WINAPI*)(HANDLE, PROCESS_INFORMATION_CLASS, LPVOID, DWORD);
 
-// The throttling flags that the process opts out of, each in a call of its own: Windows 10 knows
-// execution speed (from 1709 on) but refuses the whole call when the mask also holds the timer
-// resolution's flag, which only Windows 11 knows. Returns the flags that the system took.
-ULONG KeepFullSpeed(SetProcessInformationCall set);
+// Opts out of both throttlings in one call. Whether a call adds its flags to those the process
+// already controls or replaces them is not documented (a call with an empty mask hands them all
+// back), so the opt-out is a single call that holds every flag, and a second call never takes
+// back what the first set. Windows 10 knows execution speed only (from 1709 on) and refuses the
+// whole call when the mask also holds the timer resolution's flag: only then one call with
+// execution speed alone. Systems before Windows 10 refuse both, and nothing else changes.
+//
+// Returns the flags that the process now controls and keeps off: read back where the system
+// answers for them (Windows 11 22H2 on), else those of the call that the system took. get may be
+// null.
+ULONG KeepFullSpeed(SetProcessInformationCall set, GetProcessInformationCall get);
 
-// The same with the system's own call, looked up at run time: systems before Windows 8 have no
-// such call, and the program still starts there. 0 where the system has none or refuses both.
+// The same with the system's own calls, looked up at run time: systems before Windows 8 have no
+// such calls, and the program still starts there. 0 where the system has none or refuses both.
 ULONG KeepFullSpeed();
