@@ -1,6 +1,6 @@
 // The Windows program: the click thread, a borderless 420 x 200 window centred on the primary
 // screen, Direct3D 11, and a frame loop that draws the panel at vertical sync when something on it
-// can have changed, and otherwise waits.
+// can have changed, and otherwise waits. A lost graphics device is made again.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -12,10 +12,13 @@
 
 #include "click/clicker_thread.h"
 #include "click/state.h"
+#include "host/device_recovery.h"
 #include "host/frame_counter.h"
 #include "host/frame_pacing.h"
 #include "host/panel_window.h"
 #include "host/redraw.h"
+#include "host/win32_renderer.h"
+#include "host/win32_shader_compiler.h"
 #include "host/win32_window.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
@@ -46,22 +49,21 @@ static int FailStart(const wchar_t* what) {
     return 1;
 }
 
+constexpr const wchar_t* kNoShaderCompiler =
+    L"Clicker needs the Direct3D shader compiler, D3DCompiler_47.dll, which is part of Windows 8.1 and later. "
+    L"On Windows 7, install Microsoft's update KB4019990, which adds it.";
 constexpr const wchar_t* kNoDevice = L"Direct3D 11 could not be started: no hardware or WARP device.";
 
-// The graphics device was lost: a driver update, or Windows reset a hung GPU, and every Direct3D
-// object of every process with it. All of them are made again as at the start, Dear ImGui's
-// included; the click thread never used any. False where no device can be made any more.
-static bool RemakeDevice(HWND hwnd) {
-    ImGui_ImplDX11_Shutdown();
-    CleanupDeviceD3D();
-    if (!CreateDeviceD3D(hwnd)) return false;
-    ImGui_ImplDX11_Init(g_pd3dDevice, g_pd3dDeviceContext);
-    return true;
+// Waits for the next message, at most ms.
+static void WaitForMessage(double ms) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0.0 ? static_cast<DWORD>(ms) : 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 int main() {
     // The click thread runs from the start, on the settings' defaults, and is never joined.
     std::thread(ClickerThread).detach();
+
+    if (!LoadShaderCompiler()) return FailStart(kNoShaderCompiler);
 
     WNDCLASSEXW wc = {sizeof(wc), CS_CLASSDC, WndProc, 0L, 0L, GetModuleHandleA(nullptr),
                       nullptr, nullptr, nullptr, nullptr, L"Trellwick", nullptr};
@@ -75,25 +77,22 @@ int main() {
         return FailStart(L"The window could not be created.");
     }
 
-    if (!CreateDeviceD3D(hwnd)) {
-        const int status = FailStart(kNoDevice);
-        DestroyWindow(hwnd);
-        UnregisterClassW(wc.lpszClassName, wc.hInstance);
-        return status;
-    }
-
-    ShowWindow(hwnd, SW_SHOWDEFAULT);
-    UpdateWindow(hwnd);
-
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     if (!io.Fonts->AddFontFromFileTTF("C:\\Windows\\Fonts\\segoeui.ttf", 17.0f, nullptr, nullptr))
         io.Fonts->AddFontDefault(nullptr);
-
     ImGui_ImplWin32_Init(hwnd);
-    ImGui_ImplDX11_Init(g_pd3dDevice, g_pd3dDeviceContext);
+
+    // The device and Dear ImGui's renderer on it. Where none can be made now (the program started
+    // during a GPU reset), the loop makes it as it does after a loss.
+    DeviceRecovery recovery;
+    if (!StartRenderer(hwnd)) NoteDeviceFailure(recovery, PacingClockMs());
+    else if (g_softwareDevice) NoteSoftwareDevice(recovery, PacingClockMs());
+
+    ShowWindow(hwnd, SW_SHOWDEFAULT);
+    UpdateWindow(hwnd);
 
     HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
     double refreshPeriodMs = NextRefreshPeriodMs(RefreshPeriodMs(0), RefreshRateOf(monitor));
@@ -112,9 +111,11 @@ int main() {
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
         // With nothing to do, wait for the next message, at most one refresh period, and look again.
-        if (!FrameDueNow(redraw, visible))
-            MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(refreshPeriodMs), QS_ALLINPUT,
-                                        MWMO_INPUTAVAILABLE);
+        // Without a device, until the next attempt to make one.
+        if (!RendererStarted())
+            WaitForMessage(DeviceGivenUp(recovery) ? 0.0 : recovery.retryAtMs - passStart);
+        else if (!FrameDueNow(redraw, visible))
+            WaitForMessage(refreshPeriodMs);
         MSG msg;
         bool gotMessage = false;
         while (PeekMessageA(&msg, nullptr, 0U, 0U, PM_REMOVE)) {
@@ -126,9 +127,21 @@ int main() {
         }
         if (!g_Running.load(kRelaxed)) break;
         if (gotMessage) NoteEvent(redraw);
+
+        // The graphics device was lost: a driver update, or Windows reset a hung GPU, and every
+        // Direct3D object of every process with it. Everything on it goes, Dear ImGui's objects
+        // included, and is made again as at the start, after a wait that grows while the losses
+        // go on; the click thread never used any of it.
+        const double now = PacingClockMs();
         if (g_deviceLost) {
             g_deviceLost = false;
-            if (!RemakeDevice(hwnd)) {
+            if (RendererStarted()) {
+                StopRenderer();
+                NoteDeviceFailure(recovery, now);
+            }
+        }
+        if (!RendererStarted()) {
+            if (DeviceGivenUp(recovery)) {
                 const int status = FailStart(kNoDevice);
                 ImGui_ImplWin32_Shutdown();
                 ImGui::DestroyContext();
@@ -136,19 +149,41 @@ int main() {
                 UnregisterClassW(wc.lpszClassName, wc.hInstance);
                 return status;
             }
+            if (!DeviceRetryDue(recovery, now)) continue;
+            if (!StartRenderer(hwnd)) {
+                NoteDeviceFailure(recovery, now);
+                continue;
+            }
+            if (g_softwareDevice) NoteSoftwareDevice(recovery, now);
             swapChainOccluded = false;
             NoteEvent(redraw);  // the next frame shows the panel again
+        } else if (g_softwareDevice && HardwareLookDue(recovery, now)) {
+            // Drawn on WARP since the hardware's device could not be made: back to the hardware
+            // once it can be made again.
+            if (SUCCEEDED(ProbeDevice(D3D_DRIVER_TYPE_HARDWARE))) {
+                StopRenderer();
+                recovery.retryAtMs = now;  // at once, and no failure
+                continue;
+            }
+            NoteHardwareLook(recovery, now);
         }
+
         // Moved to another display, or the display's mode changed: its refresh rate paces the loop.
         if (g_displayChanged || gotMessage) {
-            const HMONITOR now = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
-            if (g_displayChanged || now != monitor)
-                refreshPeriodMs = NextRefreshPeriodMs(refreshPeriodMs, RefreshRateOf(now));
+            const HMONITOR current = MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST);
+            if (g_displayChanged || current != monitor)
+                refreshPeriodMs = NextRefreshPeriodMs(refreshPeriodMs, RefreshRateOf(current));
             g_displayChanged = false;
-            monitor = now;
+            monitor = current;
         }
         visible = seen();
         if (!FrameDueNow(redraw, visible)) continue;
+        // A device removed since the last frame (a driver update between two frames, or a device
+        // removed as soon as it was made) is made again before anything is drawn on it.
+        if (DeviceRemoved()) {
+            g_deviceLost = true;
+            continue;
+        }
 
         // Read before the frame: a change that the click thread makes during it is drawn next time.
         const PanelSettings settings = ReadPanelSettings();
@@ -165,18 +200,19 @@ int main() {
             g_pd3dDeviceContext->OMSetRenderTargets(1, &g_mainRenderTargetView, nullptr);
             g_pd3dDeviceContext->ClearRenderTargetView(g_mainRenderTargetView, clear);
             ImGui_ImplDX11_RenderDrawData(ImGui::GetDrawData());
-            const SwapResult shown = ClassifySwapResult(PresentFrame());
+            const HRESULT presented = PresentFrame();
+            const SwapResult shown = ClassifySwapResult(presented);
             swapChainOccluded = shown == SwapResult::Occluded;
             if (shown == SwapResult::DeviceLost) g_deviceLost = true;  // made again in the next pass
+            else if (SUCCEEDED(presented)) NoteFrameShown(recovery);
             CountFrame();
         }
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
     }
 
-    ImGui_ImplDX11_Shutdown();
+    StopRenderer();
     ImGui_ImplWin32_Shutdown();
     ImGui::DestroyContext();
-    CleanupDeviceD3D();
     DestroyWindow(hwnd);
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
     return 0;

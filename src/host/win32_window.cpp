@@ -13,6 +13,7 @@ IDXGISwapChain* g_pSwapChain = nullptr;
 ID3D11RenderTargetView* g_mainRenderTargetView = nullptr;
 bool g_displayChanged = false;
 bool g_deviceLost = false;
+bool g_softwareDevice = false;
 
 SwapResult ClassifySwapResult(HRESULT hr) {
     switch (hr) {
@@ -44,6 +45,7 @@ bool CreateDeviceD3D(HWND hwnd) {
     sd.Windowed = TRUE;
     sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     for (D3D_DRIVER_TYPE driver : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
+        g_softwareDevice = driver == D3D_DRIVER_TYPE_WARP;
         if (SUCCEEDED(CreateDeviceAndSwapChain(driver, &sd))) break;
         CleanupDeviceD3D();
     }

@@ -23,6 +23,9 @@ extern bool g_displayChanged;
 // and makes every Direct3D object again.
 extern bool g_deviceLost;
 
+// The device is WARP, the system's software device: the hardware's could not be made.
+extern bool g_softwareDevice;
+
 // What a present or a buffer resize answered: go on, the window is covered (nothing is shown
 // until it is seen again), or the device is gone (a driver update, or Windows reset a hung GPU)
 // and everything made on it must be made again.
@@ -38,9 +41,11 @@ void CreateRenderTarget();
 // Releases the view, the swap chain, the context and the device; safe with any of them null.
 void CleanupDeviceD3D();
 
-// The two Direct3D calls that tell of a lost device's coming and going, apart (win32_d3d_calls.cpp)
-// so that a test build can lose the device on purpose: device and swap chain made with a driver
-// into the globals, and the frame presented at vertical sync.
+// The Direct3D calls that tell of a lost device's coming and going, apart (win32_d3d_calls.cpp) so
+// that a test build can lose the device on purpose: device and swap chain made with a driver into
+// the globals, the frame presented at vertical sync, and whether a device of a driver can be made
+// now (one is made and released).
 HRESULT CreateDeviceAndSwapChain(D3D_DRIVER_TYPE driver, DXGI_SWAP_CHAIN_DESC* description);
 HRESULT PresentFrame();
+HRESULT ProbeDevice(D3D_DRIVER_TYPE driver);
 LRESULT WINAPI WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The Windows program under Wine when its graphics device is lost, through a test build whose
-Direct3D calls lose the device on a key (F12: the device is removed; F11: and no new one can be
-made), next to a logging game window on a private X display with a window manager.
+devices are stand-ins that keys remove (see losing_d3d_calls.cpp: F12 removes the device; F10 and
+the next device is removed while the font texture is made; F9 and the next one is removed as soon
+as it is made; F8 and every device after it is removed by its first present; F7 and only WARP's
+device can be made until F7 again; F11 and no device can be made any more), next to a logging
+game window on a private X display with a window manager.
 
 After a loss the program makes its device again and the panel is drawn again: a screenshot of the
 panel shows it (the lost device's last frame was magenta), it follows the switch, and clicks still
-reach the game window. When no device can be made, it says so in a message box and ends with
-status 1 once the box is closed.
+reach the game window. Losses that go on back off, and end in a message box and status 1 within a
+bound, without spinning meanwhile. And the program says what it needs where the shader compiler is
+missing (Windows 7 without its update).
 
 usage: device_loss.py --clicker TEST_BUILD --game GAME_WINDOW --wine PREFIX [--screenshot PNG]
 """
@@ -27,6 +31,17 @@ WINDOW_BG = (15, 15, 15)
 PANEL_FILL = (25, 25, 25)
 MAGENTA = (255, 0, 255)
 
+# The program's bound: ten failures in a row, the waits between them 100 ms doubling to 2 s.
+RETRY_DELAYS_MS = [min(100 * 2 ** i, 2000) for i in range(9)]
+GIVE_UP_WITHIN = 60  # seconds from the first failure to the message box: generous, a hang is forever
+
+
+def cpu_seconds(pid):
+    """The process's user and system time, from the kernel's count."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
 
 class DeviceLoss(unittest.TestCase):
     scene = None
@@ -41,11 +56,33 @@ class DeviceLoss(unittest.TestCase):
         if cls.scene:
             cls.scene.close()
 
-    def wait_for_line(self, line, timeout=10):
+    def events(self, what=None):
+        """The test build's lines as (ms, what, device number, rest), those of one kind if told."""
+        found = []
+        for line in list(self.scene.output):
+            words = line.split()
+            if len(words) < 3 or not words[0].isdigit():
+                continue
+            rest = " ".join(words[1:])
+            for kind in ("drawn on removed device", "device", "lost"):
+                if rest.startswith(kind + " "):
+                    number, _, more = rest[len(kind) + 1:].partition(" ")
+                    if kind == what or what is None:
+                        found.append((int(words[0]), kind, int(number), more))
+                    break
+        return found
+
+    def made(self):
+        return len(self.events("device"))
+
+    def wait_for(self, what, number, timeout=20):
         end = time.time() + timeout
-        while line not in self.scene.output and time.time() < end:
+        while time.time() < end:
+            hits = [e for e in self.events(what) if e[2] == number]
+            if hits:
+                return hits[0]
             time.sleep(0.05)
-        self.assertIn(line, self.scene.output)
+        self.fail("no '%s %d' in %s" % (what, number, self.scene.output[-20:]))
 
     def lose_device(self, key):
         s, d = self.scene, self.desktop
@@ -53,29 +90,20 @@ class DeviceLoss(unittest.TestCase):
         s.click_panel(200, 20)  # the title: changes nothing, and the panel has the keyboard
         s.key(key, hold=0.3)
 
-    def panel_pixels(self):
-        px, py = self.scene.panel_origin()
-        return self.desktop.pixels(px, py, 420, 200)
-
-    def test_01_the_panel_comes_back(self):
+    def assert_panel_drawn(self, what):
         s, d = self.scene, self.desktop
-        self.wait_for_line("device 1")
-        self.assertFalse(s.armed())
-        self.lose_device("F12")
-        self.wait_for_line("lost 1")
-        self.wait_for_line("device 2")
+        self.assertIsNone(s.clicker.poll(), what + ": the program runs")
         time.sleep(0.5)
-        if ARGS.screenshot:
-            px, py = s.panel_origin()
-            d.screenshot(ARGS.screenshot, (420, 200, px, py))
-        pixels = self.panel_pixels()
-        self.assertEqual(sum(1 for p in pixels if close_to(p, MAGENTA)), 0, "the lost device's last frame is gone")
         px, py = s.panel_origin()
-        self.assertTrue(close_to(d.pixel(px + 5, py + 100), WINDOW_BG), "window background")
-        self.assertTrue(close_to(d.pixel(px + 20, py + 120), PANEL_FILL), "panel fill")
-        self.assertFalse(s.armed(), "the switch drawn, off")
+        pixels = d.pixels(px, py, 420, 200)
+        self.assertEqual(sum(1 for p in pixels if close_to(p, MAGENTA)), 0, what + ": the lost device's frame is gone")
+        self.assertTrue(close_to(d.pixel(px + 5, py + 100), WINDOW_BG), what + ": window background")
+        self.assertTrue(close_to(d.pixel(px + 20, py + 120), PANEL_FILL), what + ": panel fill")
+        self.assertFalse(s.armed(), what + ": the switch drawn, off")
 
-        # The new device draws what changes, and the click thread went on all along.
+    def assert_switch_and_clicks(self):
+        """The new device draws what changes, and the click thread went on all along."""
+        s, d = self.scene, self.desktop
         s.click_panel(45, 72)
         self.assertTrue(s.armed(), "the switch drawn on")
         start = s.log.mark()
@@ -91,28 +119,138 @@ class DeviceLoss(unittest.TestCase):
         s.click_panel(45, 72)
         self.assertFalse(s.armed())
 
-    def test_02_no_device_any_more(self):
+    def wait_for_box(self, timeout):
+        """The program's message box, once it shows; None when none showed within the time."""
         s, d = self.scene, self.desktop
-        lost = "lost %d" % sum(1 for line in s.output if line.startswith("device "))
-        self.lose_device("F11")
-        self.wait_for_line(lost)
-        # The message box waits for the user: the program has not ended meanwhile.
-        boxes = []
-        end = time.time() + 10
-        while not boxes and time.time() < end:
+        end = time.time() + timeout
+        while time.time() < end:
             ids = d.xdotool("search", "--onlyvisible", "--name", "^Clicker$").split()
             boxes = [w for w in ids if w != s.panel]
+            if boxes:
+                return boxes[0]
+            if s.clicker.poll() is not None:
+                return None
             time.sleep(0.2)
-        self.assertTrue(boxes, "a message box")
+        return None
+
+    def close_box_and_wait(self, box):
+        s, d = self.scene, self.desktop
         time.sleep(1.0)
         self.assertIsNone(s.clicker.poll(), "the program waits for the box to be closed")
-        d.xdotool("windowactivate", "--sync", boxes[0])
+        d.xdotool("windowactivate", "--sync", box)
         d.xdotool("key", "Return")
         try:
-            status = s.clicker.wait(15)
+            return s.clicker.wait(15)
         except subprocess.TimeoutExpired:
-            status = None
-        self.assertEqual(status, 1)
+            return None
+
+    def restart(self):
+        s = self.scene
+        if s.clicker.poll() is None:
+            self.assertEqual(s.request_close(), 0)
+        s.output.clear()
+        s.start_program(ARGS.clicker)
+        self.wait_for("device", 1)
+
+    def test_01_the_panel_comes_back(self):
+        s, d = self.scene, self.desktop
+        self.wait_for("device", 1)
+        self.assertFalse(s.armed())
+        self.lose_device("F12")
+        self.wait_for("lost", 1)
+        self.wait_for("device", 2)
+        time.sleep(0.5)
+        if ARGS.screenshot:
+            px, py = s.panel_origin()
+            d.screenshot(ARGS.screenshot, (420, 200, px, py))
+        self.assert_panel_drawn("after a loss")
+        self.assert_switch_and_clicks()
+
+    def test_02_lost_while_the_font_texture_is_made(self):
+        n = self.made()
+        self.lose_device("F10")
+        self.wait_for("lost", n)
+        self.wait_for("device", n + 1)
+        self.wait_for("lost", n + 1)  # while its font texture was made, before its first present
+        self.wait_for("device", n + 2)
+        self.assert_panel_drawn("after a loss while the font texture was made")
+        self.assert_switch_and_clicks()
+
+    def test_03_lost_before_the_first_frame(self):
+        n = self.made()
+        self.lose_device("F9")
+        self.wait_for("lost", n)
+        self.wait_for("device", n + 1)  # removed as soon as it was made
+        self.wait_for("device", n + 2)
+        self.assert_panel_drawn("after a new device was lost at once")
+        self.assertEqual(self.events("drawn on removed device"), [],
+                         "a device removed before its first frame is made again before anything is drawn on it")
+        self.assert_switch_and_clicks()
+
+    def test_04_back_to_the_hardware_after_warp(self):
+        n = self.made()
+        self.lose_device("F7")
+        self.wait_for("lost", n)
+        warp = self.wait_for("device", n + 1)
+        self.assertEqual(warp[3], "warp", "only WARP's device can be made")
+        self.assert_panel_drawn("on WARP")
+        self.scene.key("F7", hold=0.3)  # the hardware is back
+        back = self.wait_for("device", n + 2, timeout=30)
+        self.assertEqual(back[3], "hardware", "made again on the hardware once it is back")
+        self.assertNotIn(n + 2, [e[2] for e in self.events("lost")], "not lost: only moved")
+        self.assert_panel_drawn("back on the hardware")
+
+    def test_05_every_present_fails(self):
+        s = self.scene
+        n = self.made()
+        self.lose_device("F8")
+        first = self.wait_for("lost", n)
+        cpu_before, wall_before = cpu_seconds(s.pid), time.time()
+        box = self.wait_for_box(GIVE_UP_WITHIN)
+        wall = time.time() - wall_before
+        cpu = cpu_seconds(s.pid) - cpu_before
+        self.assertIsNotNone(box, "a message box within %d s" % GIVE_UP_WITHIN)
+        made = [e for e in self.events("device") if e[2] > n]
+        print("%d devices made and lost, the box after %.1f s; %.2f s of CPU meanwhile (%.0f%% of one core)"
+              % (len(made), wall, cpu, 100 * cpu / wall))
+        self.assertEqual(len(made), 9, "ten failures in a row: the first loss, then nine devices made and lost")
+        # Each attempt waits at least its delay after the failure before it: the attempts back off.
+        failures = [first[0]] + [e[0] for e in self.events("lost") if e[2] > n]
+        for i, (failed, attempt) in enumerate(zip(failures, [e[0] for e in made])):
+            self.assertGreaterEqual(attempt - failed, RETRY_DELAYS_MS[i] * 0.9,
+                                    "attempt %d waited for its turn: %s" % (i + 1, [e[0] for e in made]))
+        # Each device made costs Wine about half a second of CPU (its Direct3D on llvmpipe); a loop
+        # that spun while it waits would take a whole core besides.
+        self.assertLess(cpu / wall, 0.75, "the program waits between attempts")
+        self.assertEqual(self.close_box_and_wait(box), 1)
+
+    def test_06_no_device_any_more(self):
+        self.restart()
+        n = self.made()
+        self.lose_device("F11")
+        self.wait_for("lost", n)
+        box = self.wait_for_box(GIVE_UP_WITHIN)
+        self.assertIsNotNone(box, "a message box")
+        self.assertEqual(self.made(), n, "no device made any more")
+        self.assertEqual(self.close_box_and_wait(box), 1)
+
+    def test_07_no_shader_compiler(self):
+        """Windows 7 without the update that brings D3DCompiler_47.dll, played by Wine with its
+        own copy of the DLL switched off."""
+        d = self.desktop
+        env = dict(d.env)
+        env["WINEDLLOVERRIDES"] += ";d3dcompiler_47="
+        proc = subprocess.Popen(["wine", ARGS.clicker], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+        d.procs.append(proc)
+        box = d.find_window("Clicker", timeout=60)
+        time.sleep(1.0)
+        self.assertIsNone(proc.poll(), "the box waits for the user")
+        d.xdotool("windowactivate", "--sync", box)
+        d.xdotool("key", "Return")
+        out, _ = proc.communicate(timeout=15)
+        self.assertEqual(proc.returncode, 1)
+        self.assertNotIn("device", out, "it says so before it makes anything")
 
 
 def main():
