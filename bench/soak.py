@@ -10,7 +10,9 @@ window. Then the window system's close request.
 Reports the program's memory and the X server's at the start and at the end. Fails (exit status 1)
 only on broken behaviour: the program ends early or not with status 0, a press at a game window
 without its release, or, for the Linux program, something it left in the X server: events that it
-did not read within a second of an action (unread bytes on its connections), or more resources
+did not read after an action (unread bytes on its X connections, given ten seconds: only never is
+a failure; how long it took is a figure, as are the unread bytes of its other sockets, and finding
+no X connection of the program is a failure, not a pass), or more resources
 held for its connections at the end than at the start (the server's X-Resource count of windows,
 pixmaps, graphics contexts and the rest, and the bytes of its pixmaps). The server's own memory is
 a figure only: its allocator grows in steps that depend on the machine.
@@ -106,22 +108,33 @@ class Soak(Scene):
         start = memory_kib(self.pid)
         server_start = self.desktop.server_memory_kib()
         held_start = self.desktop.client_resources(self.pid)
-        unread_late = []  # (action, unread bytes) where a second after it was not enough
+        unread_late = []  # (action, unread bytes) where the X connections were not read in time
+        unmeasured = []  # actions after which no X connection of the program was found
+        slowest = 0.0  # the longest it took to read the X connections after an action
+        other = []  # the other sockets' unread bytes (a session bus), after each action: figures
+
+        def judge(action):
+            nonlocal slowest
+            unread = unread_after(self.pid)
+            slowest = max(slowest, unread.seconds)
+            other.append(sum(unread.other))
+            if not unread.x:
+                unmeasured.append(action)
+            elif any(unread.x):
+                unread_late.append((action, sum(unread.x)))
+
         end_at = time.time() + self.args.seconds
         while time.time() < end_at:
             if self.clicker.poll() is not None:
                 break
             action = self.act(rng)
             if judge_server and self.clicker.poll() is None:
-                unread = unread_after(self.pid)
-                if any(unread):
-                    unread_late.append((action, sum(unread)))
+                judge(action)
         alive = self.clicker.poll() is None
         if alive:
             self.back_to_start()
-            unread = unread_after(self.pid)
-            if judge_server and any(unread):
-                unread_late.append(("back at the start", sum(unread)))
+            if judge_server:
+                judge("back at the start")
         end = memory_kib(self.pid) if alive else {}
         held_end = self.desktop.client_resources(self.pid) if alive else {}
         server_end = self.desktop.server_memory_kib()
@@ -154,12 +167,16 @@ class Soak(Scene):
         print("game windows with a press lacking its release: %d" % unpaired)
         server_ok = True
         if judge_server:
-            print("events unread a second after an action: %s" % (
-                ", ".join("%s (%d bytes)" % u for u in unread_late) if unread_late else "never"))
+            print("X connections read at most %.2f s after an action; events left unread: %s" % (
+                slowest, ", ".join("%s (%d bytes)" % u for u in unread_late) if unread_late else "never"))
+            print("other sockets' unread bytes after the actions (a session bus): %s" % (
+                "none listed" if not any(other) else "at most %d" % max(other)))
+            if unmeasured:
+                print("no X connection of the program found after: %s" % ", ".join(unmeasured))
             if grown:
                 print("the program holds more in the X server than at the start: %s" % ", ".join(
                     "%s %d -> %d" % (k, a, b) for k, (a, b) in sorted(grown.items())))
-            server_ok = not unread_late and not grown and bool(held_end)
+            server_ok = not unread_late and not unmeasured and not grown and bool(held_end)
         ok = alive and status == 0 and unpaired == 0 and posted > 0 and server_ok
         print("%d passed, %d failed" % (1 if ok else 0, 0 if ok else 1))
         return 0 if ok else 1

@@ -23,6 +23,7 @@
 #include "host/panel_window.h"
 #include "host/panel_font.h"
 #include "host/redraw.h"
+#include "host/session_bus.h"
 #include "host/x11_refresh_rate.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
@@ -177,6 +178,7 @@ int main(int, char**) {
     // The window's WM_CLASS, which SDL reads when its video starts. The environment is set while
     // this is the only thread.
     setenv("SDL_VIDEO_X11_WMCLASS", "Trellwick", 1);  // NOLINT(concurrency-mt-unsafe): no other thread yet
+    KeepSessionBusFromStarting();
 
     // The click thread runs from the start, on the settings' defaults, and is never joined.
     std::thread(ClickerThread).detach();

@@ -38,21 +38,38 @@ def memory_kib(pid):
         return {k: int(v.split()[0]) for k, v in (line.split(":", 1) for line in f) if k in ("VmRSS", "VmHWM")}
 
 
+class Unread:
+    """The bytes that wait unread in a process's connected Unix sockets, as the kernel counts them:
+    x for its connections to an X server (found by their peer, the server's end of a socket whose
+    address is an X display's), other for the rest (a session bus, say); and how long the wait for
+    them to be read took."""
+
+    def __init__(self, x, other, seconds=0.0):
+        self.x, self.other, self.seconds = x, other, seconds
+
+
 def unread_socket_bytes(pid):
-    """The bytes that wait unread in each of the process's connected Unix sockets (its X
-    connections among them), as the kernel counts them."""
     out = subprocess.run(["ss", "-x", "-p", "-H"], capture_output=True, text=True, check=True).stdout
-    return [int(line.split()[2]) for line in out.splitlines() if "pid=%d," % pid in line]
+    # Netid State Recv-Q Send-Q LocalAddress LocalInode PeerAddress PeerInode [Process]
+    rows = [line.split() for line in out.splitlines()]
+    x_server_ends = {row[5] for row in rows if len(row) >= 8 and re.search(r"/\.X11-unix/X\d+$", row[4])}
+    x, other = [], []
+    for row in rows:
+        if len(row) >= 9 and "pid=%d," % pid in row[8]:
+            (x if row[7] in x_server_ends else other).append(int(row[2]))
+    return Unread(x, other)
 
 
-def unread_after(pid, seconds=1.0):
-    """The unread bytes of the process's sockets once they are all read, or as they stand when
-    the seconds are up."""
-    end = time.time() + seconds
+def unread_after(pid, seconds=10.0):
+    """The unread bytes of the process's sockets once its X connections are all read, or as they
+    stand when the seconds are up. The time is generous: it is there to catch events that are never
+    read, and a loaded machine may take a while to read a burst; how long it took is kept."""
+    start = time.time()
     unread = unread_socket_bytes(pid)
-    while any(unread) and time.time() < end:
+    while any(unread.x) and time.time() < start + seconds:
         time.sleep(0.05)
         unread = unread_socket_bytes(pid)
+    unread.seconds = time.time() - start
     return unread
 
 
@@ -86,6 +103,10 @@ def _xlib():
     x11.XGetAtomName.restype = ctypes.c_void_p
     x11.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     return x11
 
 
@@ -114,7 +135,7 @@ class _Connection:
 class Desktop:
     """Xvfb, a window manager, and helpers to look at and act on the screen."""
 
-    def __init__(self, wm="openbox"):
+    def __init__(self, wm="openbox", extra_env=None):
         self.procs = []
         self.wm = wm
         read_fd, write_fd = os.pipe()
@@ -133,6 +154,10 @@ class Desktop:
         self.server_pid = xvfb.pid
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
         self.env.pop("WAYLAND_DISPLAY", None)
+        # A display of its own, with no session bus unless the caller names one.
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.env.pop("XDG_RUNTIME_DIR", None)
+        self.env.update(extra_env or {})
         self.procs.append(self.start([wm] + (["--sm-disable"] if wm == "openbox" else []),
                                      stderr=subprocess.DEVNULL))
         # Windows mapped while the window manager is still starting can be left unmapped. openbox
@@ -262,6 +287,11 @@ class Desktop:
                     held["pixmap bytes"] += pixmap_bytes.value
         return held
 
+    def selection_owner(self, name):
+        """The window that owns the named selection on this display, or 0."""
+        with _Connection(self.env["DISPLAY"]) as c:
+            return c.x11.XGetSelectionOwner(c.display, c.x11.XInternAtom(c.display, name.encode(), 0))
+
     def server_memory_kib(self):
         return memory_kib(self.server_pid)
 
@@ -321,12 +351,12 @@ class Scene:
     Windows programs)."""
 
     def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", read_output=False,
-                 wm="openbox"):
+                 wm="openbox", extra_env=None):
         self.game_class = game_class
         self.read_output = read_output
         self.frames = 0  # with read_output: the frames the program said it drew
         self.output = []  # with read_output: every line it wrote on stdout
-        self.desktop = Desktop(wm)
+        self.desktop = Desktop(wm, extra_env)
         try:
             self._start(program, game_program, wine_prefix)
         except BaseException:

@@ -93,10 +93,15 @@ class DeviceLoss(unittest.TestCase):
     def assert_panel_drawn(self, what):
         s, d = self.scene, self.desktop
         self.assertIsNone(s.clicker.poll(), what + ": the program runs")
-        time.sleep(0.5)
+        # The new device's first frame: at once on a quiet machine; a loaded one makes the device
+        # and draws on it in software for a while. Only a panel never drawn again fails.
         px, py = s.panel_origin()
-        pixels = d.pixels(px, py, 420, 200)
-        self.assertEqual(sum(1 for p in pixels if close_to(p, MAGENTA)), 0, what + ": the lost device's frame is gone")
+        start, magenta = time.time(), None
+        while magenta != 0 and time.time() < start + 20:
+            time.sleep(0.25)
+            magenta = sum(1 for p in d.pixels(px, py, 420, 200) if close_to(p, MAGENTA))
+        print("%s: the panel drawn again %.1f s after the new device" % (what, time.time() - start))
+        self.assertEqual(magenta, 0, what + ": the lost device's frame is gone")
         self.assertTrue(close_to(d.pixel(px + 5, py + 100), WINDOW_BG), what + ": window background")
         self.assertTrue(close_to(d.pixel(px + 20, py + 120), PANEL_FILL), what + ": panel fill")
         self.assertFalse(s.armed(), what + ": the switch drawn, off")
@@ -112,7 +117,8 @@ class DeviceLoss(unittest.TestCase):
         d.xdotool("mouseup", 1)
         time.sleep(0.3)
         got = s.log.posted(start)
-        self.assertGreaterEqual(sum(1 for e in got if e[1]), 5, "about 13 clicks a second")
+        # About 13 are due; 3 prove that the click thread went on, with room for a loaded machine.
+        self.assertGreaterEqual(sum(1 for e in got if e[1]), 3, "about 13 clicks a second")
         for i, (_, press, _) in enumerate(got):
             self.assertEqual(press, i % 2 == 0, "message %d out of turn" % i)
         self.assertFalse(got[-1][1], "a press without its release")

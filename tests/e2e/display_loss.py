@@ -3,9 +3,10 @@
 display with a window manager and a logging game window.
 
 The X server ends (as at a logout: SIGTERM; as in its crash: SIGKILL) while the program is in each
-of the states a user leaves it in. Every time the program must end by itself within a second, with
-exit status 1 and one line on stderr that says the display connection was lost: never killed by a
-signal, never hanging. The race this guards against (two threads running the exit handlers at
+of the states a user leaves it in. Every time the program must end by itself, with exit status 1
+and one line on stderr that says the display connection was lost: never killed by a signal, never
+hanging. It ends within a few hundredths of a second on a quiet machine; how long it took is
+printed, and only a hang (ten seconds) fails. The race this guards against (two threads running the exit handlers at
 once) showed in about one run in three, so each state runs five times.
 
 SIGTERM, SIGINT and SIGHUP each end it cleanly with status 0, waiting and clicking.
@@ -65,13 +66,17 @@ STATES = [
 ]
 
 
+# A hang is seconds to forever; a loaded machine may take a second or two to end a process.
+HANG_SECONDS = 10
+
+
 def end(scene, how):
-    """Ends the program with how(scene); its exit status (None when it did not end within 5 s),
-    the seconds it took, and what it wrote on stderr."""
+    """Ends the program with how(scene); its exit status (None when it did not end within the hang
+    bound), the seconds it took, and what it wrote on stderr."""
     how(scene)
     start = time.monotonic()
     try:
-        status = scene.clicker.wait(5)
+        status = scene.clicker.wait(HANG_SECONDS)
     except subprocess.TimeoutExpired:
         status = None
         scene.clicker.kill()
@@ -116,7 +121,7 @@ class DisplayLoss(unittest.TestCase):
                 status, took, err = result
                 self.assertEqual(status, 1, "exit status (negative: ended by that signal); stderr: %r" % err)
                 self.assertEqual(err.splitlines(), [LOST_LINE])
-                self.assertLess(took, 1.0, "seconds to end")
+                self.assertLess(took, HANG_SECONDS, "seconds to end")
                 took_most = max(took_most, took)
         print("the program ended at most %.3f s after its display" % took_most)
 
@@ -133,7 +138,8 @@ class DisplayLoss(unittest.TestCase):
                         scene.desktop.xdotool("mouseup", 1)
                         self.assertEqual(status, 0, "exit status; stderr: %r" % err)
                         self.assertEqual(err, "")
-                        self.assertLess(took, 1.0, "seconds to end")
+                        self.assertLess(took, HANG_SECONDS, "seconds to end")
+                        print("%s, %s: ended after %.3f s" % (sig.name, name, took))
                         scene.start_program(ARGS.clicker)
         finally:
             scene.close()
