@@ -592,6 +592,382 @@ TEST_F(X11LayerTest, AnotherClientsKeyboardGrabTakesTheGameOutOfFront) {
     }
 }
 
+TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
+    // Desktops' stories in which the events that tell of a grab come in an awkward order, or not
+    // at all: each phase's steps happen between two calls of the layer, as they do between two
+    // passes of the click thread. The game and the window manager play on the test's connection,
+    // lockers and menus on a connection of their own. After the phase, and after 30 more passes,
+    // the layer answers as a fresh look at the server does: the window in front, and whether the
+    // keys read as they are (nothing is in front and they read as up while a window that no window
+    // manager lists holds the keyboard; a listed client's own grab changes neither).
+    Display* lockers = XOpenDisplay(nullptr);
+    ASSERT_NE(lockers, nullptr);
+    ::Window game = 0, other = 0, late = 0, locker = 0, frame = 0, stray = 0;
+    auto listed = [&](std::vector<::Window> list) { SetRootList("_NET_CLIENT_LIST_STACKING", list); };
+    // Each step is done at the server before the next, whichever connection makes it.
+    auto activate = [&](::Window w, bool focus = true) {
+        SetRootList("_NET_ACTIVE_WINDOW", {w});
+        if (focus) XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    };
+    auto focusOn = [&](::Window w) {
+        XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    };
+    auto mapped = [&](::Window w) {
+        XMapWindow(display, w);
+        XSync(display, False);
+    };
+    // A locker's (or a menu's) window, and its grab: a locker may show its window a while before
+    // it takes the keyboard.
+    auto showLocker = [&](unsigned width, unsigned height) {
+        XSetWindowAttributes attrs{};
+        attrs.override_redirect = True;
+        locker = XCreateWindow(lockers, DefaultRootWindow(lockers), 0, 0, width, height, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWOverrideRedirect, &attrs);
+        XMapRaised(lockers, locker);
+        XSync(lockers, False);
+    };
+    auto grabLocker = [&] {
+        ASSERT_EQ(XGrabKeyboard(lockers, locker, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+        XSync(lockers, False);
+    };
+    auto lock = [&](unsigned width, unsigned height) {
+        showLocker(width, height);
+        grabLocker();
+    };
+    auto unlock = [&] {
+        XUngrabKeyboard(lockers, CurrentTime);
+        if (locker) XDestroyWindow(lockers, locker);
+        locker = 0;
+        XSync(lockers, False);
+    };
+    auto gameGrabs = [&](::Window w) {
+        ASSERT_EQ(XGrabKeyboard(display, w, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+        XSync(display, False);
+    };
+    // The desktop of every story: the game and another window, listed and mapped.
+    auto desktop = [&] {
+        game = Create("LWJGL", "game", 30, 40);
+        other = Create("Other", "other", 300, 40);
+        mapped(game);
+        mapped(other);
+        listed({other, game});
+    };
+    struct Phase {
+        std::function<void()> steps;
+        bool gameInFront;    // else the window in front is named by front
+        ::Window* front;     // with gameInFront false: the window in front, or null for none
+        bool keys;           // the held key and button read as down
+    };
+    struct Story {
+        const char* what;
+        std::function<void()> before;  // settled before the phases
+        std::vector<Phase> phases;
+    };
+    ::Window* none = nullptr;
+    const std::vector<Story> stories = {
+        {"the game's own grab, then the window manager brings another window in front",
+         [&] { desktop(); activate(game); gameGrabs(game); },
+         {{[&] { activate(other); }, false, &other, true},
+          {[&] { activate(game); }, true, nullptr, true}}},
+        {"the game's own grab, on a window inside it, and another window brought in front",
+         [&] {
+             desktop();
+             const ::Window inner = XCreateSimpleWindow(display, game, 5, 5, 20, 20, 0, 0, 0);
+             mapped(inner);
+             activate(game);
+             gameGrabs(inner);
+         },
+         {{[&] { activate(other); }, false, &other, true}}},
+        {"a game that grabs the keyboard as soon as it is mapped",
+         [&] {
+             other = Create("Other", "other", 300, 40);
+             mapped(other);
+             listed({other});
+             activate(other);
+         },
+         {{[&] {
+               game = Create("LWJGL", "game", 30, 40);
+               listed({other, game});
+               mapped(game);
+               gameGrabs(game);
+           },
+           false, &other, true},  // the game holds the keyboard, and another window is in front
+          {[&] { activate(game); }, true, nullptr, true}}},
+        {"a game that grabs the keyboard as soon as it is mapped, and is brought in front at once",
+         [&] {
+             other = Create("Other", "other", 300, 40);
+             mapped(other);
+             listed({other});
+             activate(other);
+         },
+         {{[&] {
+               game = Create("LWJGL", "game", 30, 40);
+               listed({other, game});
+               mapped(game);
+               gameGrabs(game);
+               activate(game);
+           },
+           true, nullptr, true}}},
+        {"a game that grabs before the window manager lists it",
+         [&] {
+             other = Create("Other", "other", 300, 40);
+             mapped(other);
+             listed({other});
+             activate(other);
+         },
+         {{[&] {
+               game = Create("LWJGL", "game", 30, 40);
+               mapped(game);
+               gameGrabs(game);
+           },
+           false, none, false},  // an unlisted window holds the keyboard: a locker's as well
+          {[&] {
+               listed({other, game});
+               activate(game);
+           },
+           true, nullptr, true}}},
+        {"a locker's release missed: a new window focused meanwhile",
+         [&] {
+             desktop();
+             activate(other);
+         },
+         {{[&] { lock(1280, 1024); }, false, none, false},
+          {[&] {
+               late = Create("Other", "late", 500, 40);
+               mapped(late);
+               listed({other, game, late});
+               activate(late);
+               unlock();
+           },
+           false, &late, true}}},
+        {"a locker that takes the keyboard while the focus is None",
+         [&] {
+             desktop();
+             focusOn(None);
+         },
+         {{[&] {
+               lock(1280, 1024);
+               activate(game);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}}},
+        {"a locker, its window up already, that takes the keyboard while the focus is None",
+         [&] {
+             desktop();
+             showLocker(1280, 1024);
+             focusOn(None);
+         },
+         {{[&] {
+               grabLocker();
+               activate(game);
+           },
+           false, none, false}}},
+        {"a locker that takes the keyboard while the focus is None, and the game named active only",
+         [&] {
+             desktop();
+             showLocker(1280, 1024);
+             focusOn(None);
+         },
+         {{[&] {
+               grabLocker();
+               activate(game, false);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}}},
+        {"a locker while the focus is on a window that no window manager lists",
+         [&] {
+             desktop();
+             showLocker(1280, 1024);
+             stray = Create(nullptr, nullptr, 600, 40);
+             mapped(stray);
+             focusOn(stray);
+         },
+         {{[&] {
+               grabLocker();
+               activate(game);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}}},
+        {"a locker while the focus is on the game's frame",
+         [&] {
+             desktop();
+             showLocker(1280, 1024);
+             frame = XCreateSimpleWindow(display, root, 20, 20, 340, 340, 0, 0, 0);
+             windows.push_back(frame);
+             XReparentWindow(display, game, frame, 5, 20);
+             mapped(frame);
+             focusOn(frame);
+         },
+         {{[&] {
+               grabLocker();
+               activate(game);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}}},
+        {"a locker's release missed: the window manager focused a frame meanwhile",
+         [&] {
+             desktop();
+             activate(other);
+             frame = XCreateSimpleWindow(display, root, 20, 20, 340, 340, 0, 0, 0);
+             windows.push_back(frame);
+             XReparentWindow(display, game, frame, 5, 20);
+             mapped(frame);
+         },
+         {{[&] { lock(1280, 1024); }, false, none, false},
+          {[&] {
+               focusOn(frame);
+               SetRootList("_NET_ACTIVE_WINDOW", {game});
+               unlock();
+           },
+           true, nullptr, true}}},
+    };
+    for (const Story& story : stories) {
+        story.before();
+        Set('K', true);
+        Set(Vk::LButton, true);
+        Settle();
+        for (size_t i = 0; i < story.phases.size(); ++i) {
+            const Phase& phase = story.phases[i];
+            phase.steps();
+            XSync(display, False);
+            XSync(lockers, False);
+            const std::string what = std::string(story.what) + ", phase " + std::to_string(i + 1);
+            const Platform::Window front = phase.gameInFront ? game : phase.front ? *phase.front : 0;
+            for (int pass = 0; pass <= 30; pass += 30) {
+                for (int n = 0; n < pass; ++n) {
+                    Platform::IsKeyDown(Vk::LButton);
+                    Platform::FindTopLevelWindow("LWJGL");
+                    Platform::ForegroundWindow();
+                }
+                // In a pass's order: the button, which reads the classes due, then the lookup.
+                EXPECT_EQ(Platform::IsKeyDown(Vk::LButton), phase.keys) << what << ", after " << pass << " passes";
+                EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), X11Layer::QueriedTopLevelWindow("LWJGL"))
+                    << what << ", after " << pass << " passes";
+                EXPECT_EQ(Platform::ForegroundWindow(), front) << what << ", after " << pass << " passes";
+                EXPECT_EQ(Platform::IsKeyDown('K'), phase.keys) << what << ", after " << pass << " passes";
+            }
+        }
+        unlock();
+        XUngrabKeyboard(display, CurrentTime);
+        for (int vk : pressed) Set(vk, false);
+        pressed.clear();
+        XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+        SetRootList("_NET_CLIENT_LIST_STACKING", {});
+        SetRootList("_NET_ACTIVE_WINDOW", {});
+        for (::Window w : windows) XDestroyWindow(display, w);
+        windows.clear();
+        Settle();
+    }
+
+    // Started while another client holds the keyboard: a locker, or a menu, already up.
+    for (unsigned width : {1280u, 160u}) {
+        const std::string what = width > 1000 ? "started behind a locker" : "started while a menu is open";
+        desktop();
+        activate(game);
+        Set('K', true);
+        Settle();
+        lock(width, width > 1000 ? 1024 : 120);
+        X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+        for (int pass = 0; pass < 30; ++pass) Platform::ForegroundWindow();
+        EXPECT_EQ(Platform::ForegroundWindow(), 0u) << what;
+        EXPECT_FALSE(Platform::IsKeyDown('K')) << what;
+        unlock();
+        Settle();
+        EXPECT_EQ(Platform::ForegroundWindow(), game) << what << ", and let go";
+        EXPECT_TRUE(Platform::IsKeyDown('K')) << what << ", and let go";
+        for (int vk : pressed) Set(vk, false);
+        pressed.clear();
+        SetRootList("_NET_CLIENT_LIST_STACKING", {});
+        SetRootList("_NET_ACTIVE_WINDOW", {});
+        for (::Window w : windows) XDestroyWindow(display, w);
+        windows.clear();
+        Settle();
+    }
+    XCloseDisplay(lockers);
+}
+
+TEST_F(X11LayerTest, EventsThatAnotherClientSendsAreNotBelieved) {
+    // Any client can send any window any event (XSendEvent). The game and another window are
+    // listed, the other one active and focused; each forged event is sent to the window whose
+    // events the layer follows, and the layer still answers as the server does.
+    const ::Window game = Create("LWJGL", "game", 30, 40);
+    const ::Window other = Create("Other", "other", 300, 40);
+    XMapWindow(display, game);
+    XMapWindow(display, other);
+    SetRootList("_NET_CLIENT_LIST", {game, other});
+    SetRootList("_NET_ACTIVE_WINDOW", {other});
+    XSync(display, False);
+    XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+    Set('K', true);
+    Settle();
+    ASSERT_EQ(Platform::ForegroundWindow(), other);
+    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
+
+    auto forge = [&](int type, ::Window w, long mask, int mode = NotifyNormal) {
+        XEvent ev{};
+        ev.type = type;
+        ev.xany.window = w;
+        switch (type) {
+            case FocusIn:
+            case FocusOut:
+                ev.xfocus.mode = mode;
+                ev.xfocus.detail = NotifyNonlinear;
+                break;
+            case DestroyNotify:
+                ev.xdestroywindow.event = w;
+                ev.xdestroywindow.window = w;
+                break;
+            case UnmapNotify:
+                ev.xunmap.event = w;
+                ev.xunmap.window = w;
+                break;
+            case MapNotify:
+                ev.xmap.event = w;
+                ev.xmap.window = w;
+                break;
+        }
+        XSendEvent(display, w, False, mask, &ev);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> send;
+    };
+    const std::vector<Case> cases = {
+        {"a grab's focus sent to the game", [&] { forge(FocusIn, game, FocusChangeMask, NotifyGrab); }},
+        {"a grab's focus taken from the window in front", [&] { forge(FocusOut, other, FocusChangeMask, NotifyGrab); }},
+        {"a focus change during a grab, to the game",
+         [&] { forge(FocusIn, game, FocusChangeMask, NotifyWhileGrabbed); }},
+        {"the game destroyed", [&] { forge(DestroyNotify, game, StructureNotifyMask); }},
+        {"the game unmapped, then left out of the list",
+         [&] {
+             forge(UnmapNotify, game, StructureNotifyMask);
+             XSync(display, False);
+             Platform::ForegroundWindow();  // taken in before the list changes
+             SetRootList("_NET_CLIENT_LIST", {other});
+             SetRootList("_NET_CLIENT_LIST", {game, other});
+         }},
+        {"the other window mapped again, so that it seems the newest", [&] { forge(MapNotify, other, StructureNotifyMask); }},
+    };
+    for (const Case& c : cases) {
+        c.send();
+        Settle();
+        // Still as the server says: the other window in front, the game found, the key down.
+        EXPECT_EQ(Platform::ForegroundWindow(), other) << c.what;
+        EXPECT_EQ(Platform::ForegroundWindow(), X11Layer::QueriedForegroundWindow()) << c.what;
+        EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), game) << c.what;
+        EXPECT_EQ(Platform::FindTopLevelWindow("Other"), other) << c.what;
+        EXPECT_TRUE(Platform::IsKeyDown('K')) << c.what;
+    }
+    // The layer still believes the server: the game brought in front.
+    SetRootList("_NET_ACTIVE_WINDOW", {game});
+    XSetInputFocus(display, game, RevertToPointerRoot, CurrentTime);
+    Settle();
+    EXPECT_EQ(Platform::ForegroundWindow(), game);
+    SetRootList("_NET_CLIENT_LIST", {});
+}
+
 TEST_F(X11LayerTest, APlainClientListIsFollowedLikeTheStackingOne) {
     // A window manager that keeps only _NET_CLIENT_LIST, in the order of mapping (dwm): the lookup
     // follows that list from events, with no walk of the tree, and finds what a fresh query finds.
@@ -727,6 +1103,31 @@ TEST_F(X11LayerTest, HugeListsAreReadAFewClassesACall) {
             ++passes;
         }
         EXPECT_EQ(found, game) << c.what;
+        // Further changes of the list ask nothing more of the windows it already named: a number
+        // that names no window is remembered while it stays listed, and a change costs the same
+        // few requests however many of them the list holds.
+        if (c.bogus > 0) {
+            unsigned long mostRequests = 0, errors = 0;
+            for (int change = 0; change < 20; ++change) {
+                list.push_back(Create("Other", "another"));
+                XSync(display, False);
+                X11Layer::Sync();
+                const X11Layer::Traffic before = X11Layer::Counted();
+                SetRootList("_NET_CLIENT_LIST_STACKING", list);
+                XSync(display, False);
+                Platform::IsKeyDown(Vk::LButton);
+                Platform::FindTopLevelWindow("LWJGL");
+                XSync(display, False);
+                X11Layer::Sync();
+                const X11Layer::Traffic after = X11Layer::Counted();
+                mostRequests = std::max(mostRequests, after.requests - before.requests);
+                errors += after.errors - before.errors;
+            }
+            std::printf("%s: 20 more list changes, at most %lu requests a change, %lu errors in all\n",
+                        c.what.c_str(), mostRequests, errors);
+            EXPECT_LE(mostRequests, 16u) << c.what << ": requests a change of the list";
+            EXPECT_EQ(errors, 0u) << c.what << ": the numbers that name no window are not asked for again";
+        }
         // A call reads the root's lists and at most the bound of classes; each pass reads on, and
         // a number that names no window is forgotten once the server says so.
         EXPECT_LE(mostReplies, X11Layer::kClassReadsPerCall + 2) << c.what;
@@ -770,9 +1171,18 @@ TEST_F(X11LayerTest, TwoThreadsInTheLayerWhileWindowsComeAndGo) {
             Platform::KeyNameText('K', name, sizeof name);
         }
     });
+    // Windows come and go for at least 1.5 s, and until both threads have gone through many calls
+    // meanwhile: a loaded machine, or ThreadSanitizer, takes longer, and only a thread that stops
+    // for good (a deadlock, or a call that waits forever) holds the churn to the hang bound.
     std::vector<::Window> live;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto least = start + std::chrono::milliseconds(1500);
+    const auto hang = start + std::chrono::seconds(60);
+    auto churning = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return now < hang && (now < least || passes.load() < 20 || keyCalls.load() < 300);
+    };
+    for (int round = 0; churning(); ++round) {
         for (int i = 0; i < 8; ++i) {
             const ::Window w = Create(i % 3 ? "LWJGL" : "Other", "game", 10 + i * 20, 10);
             XMapWindow(display, w);
@@ -792,7 +1202,8 @@ TEST_F(X11LayerTest, TwoThreadsInTheLayerWhileWindowsComeAndGo) {
     capture.join();
     // Both ran all along. While the windows come and go, a call of the layer may also read a few of
     // their classes: under ThreadSanitizer a scan of 252 calls can take half a second.
-    std::printf("the click thread's passes: %d; the capture's key calls: %d\n", passes.load(), keyCalls.load());
+    std::printf("the click thread's passes: %d; the capture's key calls: %d; in %.1f s\n", passes.load(),
+                keyCalls.load(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     EXPECT_GE(passes.load(), 20);
     EXPECT_GE(keyCalls.load(), 300);
     Settle();

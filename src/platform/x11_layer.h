@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.h"
@@ -58,14 +59,8 @@ constexpr int kClassReadsPerCall = 8;
 // A client is followed until its window is destroyed (or found missing), or until the list leaves
 // it out once it has been unmapped: a window manager that rebuilds its list deletes it and appends
 // each client again (dwm does, whenever a client closes), and a read meanwhile lacks clients that
-// are still there.
-//
-// And whether another client holds an active keyboard grab (a screen locker, a menu, the window
-// manager while it cycles windows), followed from the focus events of the root and the clients: a
-// grab moves the focus with mode NotifyGrab, any change during one has mode NotifyWhileGrabbed, and
-// its end or a change without one has NotifyUngrab or NotifyNormal. While the keyboard is taken
-// from every listed client, nothing is in front and every key and button reads as up, as behind
-// the lock screen on Windows. A client's own grab inside its window changes nothing.
+// are still there. A number in the list that names no window is remembered while it stays listed,
+// so that later changes of the list do not ask for it again.
 struct WindowState {
     bool tracked = false;
     bool listStale = true;     // the client list changed since it was read
@@ -73,19 +68,52 @@ struct WindowState {
     bool listStacked = false;  // in stacking order, bottom to top; else a plain list, in no set order
     std::vector<::Window> list;
     std::unordered_map<::Window, Client> clients;
+    std::unordered_set<::Window> nothing;  // listed numbers that name no window
     unsigned long mapCount = 0;       // the last Client::mappedAt given
     std::vector<::Window> missing;    // windows that the server said do not exist, since the last drain
     bool classesStale = false;  // a listed client's class is to be read
     bool activeStale = true;
     bool activePresent = false;
     ::Window active = 0;
-    bool keyboardGrabbed = false;  // as the last focus event seen says
-    ::Window focusClient = 0;      // the listed client that holds the focus by then, else 0
+};
+
+// Who holds the keyboard (x11_focus.cpp). A change of focus and the start and end of a keyboard
+// grab send focus events to the windows the keyboard leaves and enters and to their ancestors.
+// The layer follows them on the root, on every window at the root (window managers' frames,
+// lockers' and menus' override-redirect windows, windows that no window manager holds) and on the
+// listed clients: wherever the focus is, a grab tells of itself there, and the window it goes to,
+// or the one at the root above it, says whose it is. Two cases send nothing the layer can see: a
+// grab taken while the focus is None, and one taken on a window that appeared since the layer's
+// last call. Then the layer asks the server whether a grab holds (a grab of an unmapped window of
+// its own, which fails and changes nothing), and takes the grab for that of the window that
+// appeared last: an override-redirect window (a locker, a menu) before a newly listed client (a
+// game that grabs as soon as it is mapped); for another client's where nothing appeared. Such a
+// guess is asked again when windows appear.
+//
+// While a window that no window manager lists holds the keyboard (a locker, a menu, the window
+// manager itself on the root), nothing is in front and every key and button reads as up, as
+// behind the lock screen on Windows. A listed client's own grab, inside its window (a game while
+// it is played), changes nothing: the window in front is still the one the window manager names,
+// so that a game that holds the keyboard while another window is in front is not clicked, and the
+// hotkey works whoever holds the keyboard.
+struct KeyboardState {
+    enum class Holder { Nobody, Client, Other, Unknown };
+    Holder holder = Holder::Unknown;
+    ::Window client = 0;       // with Client: the listed client whose window holds the grab;
+                               // with Other, where known: the unlisted window at the root that does
+    bool guessed = false;      // the holder was taken without seeing the grab begin
+    bool focusNone = false;    // the focus is None: a grab taken meanwhile sends no event
+    ::Window probe = 0;        // an unmapped window of the layer's own, to ask whether a grab holds
+    std::unordered_map<::Window, bool> tops;  // the root's children, followed: override-redirect or not
+    std::vector<::Window> newOverrides;       // override-redirect windows mapped since the last drain
+    std::vector<::Window> newClients;         // clients listed since the last drain, bottom to top
+    bool appeared = false;                    // and any window at the root made or listed since then
 };
 
 struct Layer {
     std::mutex mutex;  // held by every call of the layer; guards everything below
     Display* display = nullptr;
+    unsigned long errors = 0;     // the server's error replies so far
     unsigned long drainedAt = 0;  // the next request's serial when the events were last drained
     ::Window root = 0;
     Atom netActiveWindow = None;
@@ -94,12 +122,8 @@ struct Layer {
     X11Keymap::KeyCodes keycodes = {};
     InputState input;
     WindowState windows;
+    KeyboardState keyboard;
 };
-
-// Another client holds the keyboard, away from every listed client.
-inline bool KeyboardTakenAway(const Layer& layer) {
-    return layer.windows.tracked && layer.windows.keyboardGrabbed && layer.windows.focusClient == 0;
-}
 
 // Input (x11_input.cpp). Without XInput, the core protocol's queries.
 void StartInput(Layer& layer, bool track, bool useXInput);
@@ -111,6 +135,10 @@ bool QueryKeyDown(Layer& layer, int vk);
 // Windows (x11_windows.cpp).
 void StartWindows(Layer& layer, bool track);
 bool HandleWindowEvent(Layer& layer, const XEvent& event);
+// The events to select on a window that the layer follows as a client, as a window at the root,
+// or both; none once it is neither.
+void SelectFollowed(Layer& layer, ::Window w);
+bool IsClient(const Layer& layer, ::Window w);
 // Reads the client list again after it changed, and follows the events of the clients it names
 // from then on.
 void FollowClientList(Layer& layer);
@@ -122,6 +150,17 @@ void ForgetMissing(Layer& layer);
 ::Window QueryClient(Layer& layer, const char* className);
 ::Window ActiveWindow(Layer& layer);
 ::Window QueryActiveWindow(Layer& layer);
+
+// The keyboard (x11_focus.cpp).
+void StartKeyboard(Layer& layer, bool track);
+bool HandleFocusEvent(Layer& layer, const XEvent& event);
+// A client came into the list.
+void NoteListedClient(Layer& layer, ::Window w);
+// Settles who holds the keyboard once a drain has taken in what arrived; asks the server where the
+// events cannot tell.
+void SettleKeyboard(Layer& layer);
+// A window that no window manager lists holds the keyboard: nothing is in front, keys read as up.
+bool KeyboardTakenAway(Layer& layer);
 // The root coordinates of (x, y) in the window; false when the window is gone.
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
 
@@ -137,5 +176,10 @@ bool TracksWindows();
 bool QueriedKeyDown(int vk);
 Platform::Window QueriedTopLevelWindow(const char* className);
 Platform::Window QueriedForegroundWindow();
+// The requests the layer has sent and the errors the server answered, so far (after one call).
+struct Traffic {
+    unsigned long requests = 0, errors = 0;
+};
+Traffic Counted();
 
 }  // namespace X11Layer

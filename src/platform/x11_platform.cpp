@@ -31,6 +31,7 @@ int OnXError(Display* display, XErrorEvent* error) {
     if (display == g_layerDisplay.load()) {
         // Xlib reports an error inside a call on the connection, and only the layer's calls, under
         // its mutex, use this one: the layer's state is this thread's to change.
+        ++TheLayer().errors;
         if (error->error_code == BadWindow) TheLayer().windows.missing.push_back(error->resourceid);
         return 0;
     }
@@ -57,6 +58,7 @@ void Connect(Layer& layer, X11Layer::Mode mode) {
     const bool follow = mode == X11Layer::Mode::FollowEvents;
     X11Layer::StartInput(layer, follow, mode != X11Layer::Mode::QueryCoreOnly);
     X11Layer::StartWindows(layer, follow);
+    X11Layer::StartKeyboard(layer, follow);
     XFlush(layer.display);
 }
 
@@ -102,6 +104,7 @@ void Drain(Layer& layer, bool readClasses) {
     // The classes of new clients, a few a call, so that they are known by the time a lookup comes.
     if (readClasses) X11Layer::ReadClasses(layer, X11Layer::kClassReadsPerCall);
     X11Layer::ForgetMissing(layer);
+    X11Layer::SettleKeyboard(layer);
     layer.drainedAt = XNextRequest(d);
 }
 
@@ -268,6 +271,12 @@ Platform::Window QueriedTopLevelWindow(const char* className) {
 
 Platform::Window QueriedForegroundWindow() {
     return WithLayer<Platform::Window>(0, [](Layer& layer) { return QueryActiveWindow(layer); });
+}
+
+Traffic Counted() {
+    std::unique_lock<std::mutex> lock;
+    Layer* layer = Enter(lock);
+    return layer ? Traffic{XNextRequest(layer->display), layer->errors} : Traffic{};
 }
 
 }  // namespace X11Layer

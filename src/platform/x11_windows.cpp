@@ -139,8 +139,9 @@ bool ClassesDue(const WindowState& ws) {
 }
 
 void StopFollowing(Layer& layer, std::unordered_map<::Window, Client>::iterator it) {
-    XSelectInput(layer.display, it->first, NoEventMask);
+    const ::Window w = it->first;
     layer.windows.clients.erase(it);
+    SelectFollowed(layer, w);
 }
 
 bool Listed(const WindowState& ws, ::Window w) {
@@ -148,6 +149,15 @@ bool Listed(const WindowState& ws, ::Window w) {
 }
 
 }  // namespace
+
+void SelectFollowed(Layer& layer, ::Window w) {
+    long mask = NoEventMask;
+    if (layer.windows.clients.count(w)) mask |= kClientEvents;
+    if (layer.keyboard.tops.count(w)) mask |= FocusChangeMask;
+    XSelectInput(layer.display, w, mask);
+}
+
+bool IsClient(const Layer& layer, ::Window w) { return layer.windows.clients.count(w) != 0; }
 
 void FollowClientList(Layer& layer) {
     WindowState& ws = layer.windows;
@@ -162,12 +172,19 @@ void FollowClientList(Layer& layer) {
         if (gone) StopFollowing(layer, it++);
         else ++it;
     }
+    // A number that named no window is asked for again only once it has left the list.
+    for (auto it = ws.nothing.begin(); it != ws.nothing.end();) {
+        if (std::binary_search(listed.begin(), listed.end(), *it)) ++it;
+        else it = ws.nothing.erase(it);
+    }
     // Events first, then the class: a change after the read is then seen.
     for (::Window w : list) {
+        if (ws.nothing.count(w)) continue;
         auto [it, added] = ws.clients.emplace(w, Client{});
         if (!added) continue;
         it->second.mappedAt = ++ws.mapCount;
-        XSelectInput(layer.display, w, kClientEvents);
+        SelectFollowed(layer, w);
+        NoteListedClient(layer, w);
     }
     ws.list = std::move(list);
     ws.classesStale = ClassesDue(ws);
@@ -195,7 +212,11 @@ void ReadClasses(Layer& layer, int budget) {
 void ForgetMissing(Layer& layer) {
     WindowState& ws = layer.windows;
     if (ws.missing.empty()) return;
-    for (::Window w : ws.missing) ws.clients.erase(w);
+    for (::Window w : ws.missing) {
+        ws.clients.erase(w);
+        layer.keyboard.tops.erase(w);
+        if (Listed(ws, w)) ws.nothing.insert(w);
+    }
     ws.missing.clear();
     ws.classesStale = ClassesDue(ws);
 }
@@ -204,7 +225,8 @@ void StartWindows(Layer& layer, bool track) {
     layer.windows = WindowState{};
     layer.windows.listStale = track;  // nothing to read when every lookup queries the server
     if (!track) return;
-    XSelectInput(layer.display, layer.root, PropertyChangeMask | FocusChangeMask);
+    // The root's children come and go as notices to the root (SubstructureNotifyMask).
+    XSelectInput(layer.display, layer.root, PropertyChangeMask | FocusChangeMask | SubstructureNotifyMask);
     layer.windows.tracked = true;
 }
 
@@ -215,6 +237,12 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         auto it = ws.clients.find(w);
         return it == ws.clients.end() ? nullptr : &it->second;
     };
+    // Another client can send any window any event (XSendEvent): only the move notices that window
+    // managers send on purpose, and property notices, which only make the layer read again, are
+    // taken from anyone but the server.
+    if (event.xany.send_event && event.type != ConfigureNotify && event.type != PropertyNotify) return true;
+    // The notices of the root's children, and the focus: the keyboard's.
+    if (HandleFocusEvent(layer, event)) return true;
     switch (event.type) {
         case PropertyNotify: {
             const XPropertyEvent& p = event.xproperty;
@@ -258,25 +286,6 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         case ReparentNotify:
             if (Client* c = client(event.xreparent.window)) c->placed = false;
             return true;
-        case FocusIn:
-        case FocusOut: {
-            const XFocusChangeEvent& f = event.xfocus;
-            if (f.detail == NotifyPointer) return true;  // the window under the pointer, not the focus
-            // A change of focus during a grab says where the keyboard goes once the grab ends, not
-            // who holds it now; the end itself tells of the focus then (NotifyUngrab). A locker
-            // behind which the game is focused keeps the keyboard.
-            if (f.mode == NotifyWhileGrabbed) return true;
-            ws.keyboardGrabbed = f.mode == NotifyGrab;
-            // The root's events come before a client's that gains the focus and after one's that
-            // loses it. A client holds the focus after its FocusIn, or after a FocusOut towards
-            // one of its own windows.
-            if (f.window == layer.root) ws.focusClient = 0;
-            else if (client(f.window)) {
-                if (f.type == FocusIn || f.detail == NotifyInferior) ws.focusClient = f.window;
-                else if (ws.focusClient == f.window) ws.focusClient = 0;
-            }
-            return true;
-        }
     }
     return false;
 }
@@ -323,10 +332,11 @@ namespace {
 ::Window ActiveWindow(Layer& layer) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryActiveWindow(layer);
-    if (ws.keyboardGrabbed) return ws.focusClient;
+    if (KeyboardTakenAway(layer)) return 0;
     const ::Window active = FollowedActive(layer);
     return ws.activePresent ? active : FocusedTopLevel(layer);
 }
+
 
 ::Window QueryActiveWindow(Layer& layer) {
     ::Window active = 0;

@@ -316,6 +316,7 @@ class Log:
         self.lock = threading.Lock()
         self.ready = threading.Event()
         self.pointer_grabbed = threading.Event()  # a game started with grab-pointer holds it
+        self.keyboard_grabbed = threading.Event()  # one started with grab-keyboard holds that
         self.thread = threading.Thread(target=self._read, args=(proc,), daemon=True)
         self.thread.start()
 
@@ -326,6 +327,8 @@ class Log:
                 self.ready.set()
             elif parts and parts[0] == "pointer-grabbed":
                 self.pointer_grabbed.set()
+            elif parts and parts[0] == "keyboard-grabbed":
+                self.keyboard_grabbed.set()
             elif len(parts) == 3 and parts[1] in ("press", "release"):
                 with self.lock:
                     self.entries.append((int(parts[0]), parts[1] == "press", parts[2].strip()))

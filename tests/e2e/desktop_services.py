@@ -279,6 +279,73 @@ class DesktopServices(unittest.TestCase):
             bus.terminate()
             bus.wait(10)
 
+    def test_07_a_game_that_grabs_the_keyboard_as_it_is_mapped(self):
+        # Full-screen games take the keyboard as soon as they are mapped: such a game in front is
+        # clicked, and the hotkey works while it holds the keyboard. Behind a locker that holds the
+        # keyboard first, it waits, as games do, and takes it as the locker goes: nothing is
+        # clicked meanwhile, the hotkey typed into the locker flips nothing, and then all works.
+        s, d = self.scene, self.desktop
+        # No hotkey, disarmed: the click thread asks the layer nothing, and only the panel's loop
+        # takes in what the server sends, once a refresh period. The game maps and grabs between
+        # two of those.
+        self.arm_with_hotkey()
+        s.click_panel(360, 72)
+        s.key("Delete")
+        DesktopServices.bound = False
+        self.assertTrue(s.set_armed(False))
+        s.close_game()
+        try:
+            s.open_game("grab-keyboard")
+            self.assertTrue(s.log.keyboard_grabbed.wait(10), "the game holds the keyboard")
+            d.xdotool("windowactivate", "--sync", s.game)
+            time.sleep(0.3)
+            self.arm_with_hotkey()  # the capture reads the keys: they must not read as up
+            d.xdotool("windowactivate", "--sync", s.game)
+            time.sleep(0.3)
+            start = s.log.mark()
+            s.press_over_game()
+            time.sleep(1.2)
+            d.xdotool("mouseup", 1)
+            time.sleep(0.4)
+            got = s.log.posted(start)
+            self.assertGreaterEqual(presses(got), 5, "about 13 clicks a second for 1.2 s")  # about 15 are due
+            self.assert_pairs(got)
+            s.key("F8")
+            self.assertFalse(s.armed(), "the hotkey while the game holds the keyboard")
+            s.key("F8")
+            self.assertTrue(s.armed())
+
+            s.close_game()
+            grab = self.start_grab("locker")
+            try:
+                s.open_game("grab-keyboard")
+                d.xdotool("windowactivate", "--sync", s.game)
+                start = s.log.mark()
+                s.press_over_game(activate_under_wine=False)
+                time.sleep(1.0)
+                s.key("F8")  # typed into the locker
+                time.sleep(0.3)
+                self.assertFalse(s.log.keyboard_grabbed.is_set(), "the game waits for the keyboard")
+                self.assertEqual(presses(s.log.posted(start)), 0, "no clicks behind the locker")
+            finally:
+                self.end_grab(grab)
+            self.assertTrue(s.log.keyboard_grabbed.wait(10), "the game took the keyboard as the locker went")
+            released = s.log.mark()
+            time.sleep(1.0)
+            d.xdotool("mouseup", 1)
+            time.sleep(0.4)
+            self.assertGreaterEqual(presses(s.log.posted(released)), 3, "clicks once the locker is gone")  # ~13 due
+            self.assert_pairs(s.log.posted(start))
+            self.assertTrue(s.armed(), "the hotkey typed into the locker flipped nothing")
+            s.key("F8")
+            self.assertFalse(s.armed(), "and works again")
+            s.key("F8")
+            self.assertTrue(s.armed())
+        finally:
+            d.xdotool("mouseup", 1)
+            s.close_game()
+            s.open_game()
+
     def test_04_the_screen_saver_comes_on(self):
         # The program never keeps the screen from blanking and locking: with the panel open and no
         # input, the saver comes on after its timeout.

@@ -52,6 +52,14 @@ int64_t NowUs();
 // false while another client holds the pointer.
 bool ConfinePointer(Platform::Window window);
 
+// As OpenWindow, but returns once the window is asked to be mapped, so that the window can take
+// the keyboard (GrabKeyboardAtMap) the moment it is mapped, as full-screen games do, before a
+// window manager has focused it.
+Platform::Window OpenWindowUnmapped(const char* className, const char* instanceName, int x, int y, int w, int h);
+// Takes the keyboard for the window as soon as it can: at once when it is mapped, when another
+// client lets the keyboard go; false if it could not within the seconds.
+bool GrabKeyboardAtMap(Platform::Window window, int seconds);
+
 // What a window manager announces on the root window: a list of windows under an EWMH property
 // name (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW); an empty list removes the property.
 void SetRootWindowList(const char* property, const std::vector<Platform::Window>& windows);

@@ -51,8 +51,9 @@ void Close() {
     g_all.clear();
 }
 
-Platform::Window OpenWindow(const char* className, const char* instanceName, int x, int y,
-                              int w, int h) {
+namespace {
+
+::Window CreateWindow(const char* className, const char* instanceName, int x, int y, int w, int h) {
     const int screen = DefaultScreen(g_display);
     XSetWindowAttributes attrs{};
     attrs.background_pixel = WhitePixel(g_display, screen);
@@ -65,6 +66,37 @@ Platform::Window OpenWindow(const char* className, const char* instanceName, int
     hint.res_class = const_cast<char*>(className);
     XSetClassHint(g_display, win, &hint);
     XStoreName(g_display, win, className);
+    return win;
+}
+
+}  // namespace
+
+Platform::Window OpenWindowUnmapped(const char* className, const char* instanceName, int x, int y, int w, int h) {
+    const ::Window win = CreateWindow(className, instanceName, x, y, w, h);
+    XMapRaised(g_display, win);
+    XSync(g_display, False);
+    return win;
+}
+
+bool GrabKeyboardAtMap(Platform::Window window, int seconds) {
+    // The grab answers GrabNotViewable until the window manager has mapped the window (and its
+    // frame), and AlreadyGrabbed while another client holds the keyboard: asked again at once,
+    // it comes as soon as either is done.
+    const int64_t end = NowUs() + int64_t{seconds} * 1000000;
+    while (NowUs() < end) {
+        const int answer = XGrabKeyboard(g_display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (answer == GrabSuccess) {
+            XSync(g_display, False);
+            return true;
+        }
+        if (answer != GrabNotViewable) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+Platform::Window OpenWindow(const char* className, const char* instanceName, int x, int y,
+                              int w, int h) {
+    const ::Window win = CreateWindow(className, instanceName, x, y, w, h);
     // Wait until it is mapped, so that focus and pointer can go to it; a window manager that is
     // still starting may drop the first request.
     for (int i = 0; i < 600; ++i) {
