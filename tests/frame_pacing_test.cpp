@@ -52,6 +52,18 @@ TEST(FramePacing, FollowsTheRateOfTheDisplayReadAgain) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(NextRefreshPeriodMs(c.current, c.hertz), c.period) << c.what;
 }
 
+TEST(FramePacing, AnIdlePanelLooksNoMoreOftenThanAt60Hz) {
+    struct Case {
+        double hertz;
+        double wait;  // the longest wait for an event while idle
+    };
+    const Case cases[] = {
+        {20.0, 50.0}, {59.94, 1000.0 / 59.94}, {60.0, 1000.0 / 60}, {144.0, 1000.0 / 60},
+        {240.0, 1000.0 / 60}, {500.0, 1000.0 / 60},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(IdleWaitMs(RefreshPeriodMs(c.hertz)), c.wait) << c.hertz << " Hz";
+}
+
 TEST(Redraw, ADrawnPanelStaysUntilSomethingChanges) {
     RedrawState r;
     PanelSettings now{false, false, false, 13, 0};

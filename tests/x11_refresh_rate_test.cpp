@@ -6,6 +6,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cstring>
+#include <functional>
 
 TEST(X11RefreshRate, FromTheModesTimings) {
     struct Case {
@@ -80,6 +81,20 @@ TEST(X11RefreshRate, OfTheDisplayThatShowsAPoint) {
     };
     const RRMode at60 = make("test-60", 148500000, 2200, 1125);
     const RRMode at144 = make("test-144", 586586000, 2720, 1497);
+    // However the loop below ends (an assertion returns from the test at once), the display gets
+    // its own mode back and the test's modes go.
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        show(original);
+        for (RRMode mode : {at60, at144}) {
+            XRRDeleteOutputMode(display, resources->outputs[0], mode);
+            XRRDestroyMode(display, mode);
+        }
+        XRRFreeScreenResources(resources);
+        XCloseDisplay(display);
+    }};
     const Case cases[] = {
         {"60 Hz", at60, 60.0},
         {"144 Hz", at144, 586586000.0 / (2720.0 * 1497)},
@@ -95,10 +110,4 @@ TEST(X11RefreshRate, OfTheDisplayThatShowsAPoint) {
             << c.what << ": right of every display";
         EXPECT_EQ(X11RefreshRateAt(display, x - 10, y - 10), std::nullopt) << c.what << ": above and left of it";
     }
-    for (RRMode mode : {at60, at144}) {
-        XRRDeleteOutputMode(display, resources->outputs[0], mode);
-        XRRDestroyMode(display, mode);
-    }
-    XRRFreeScreenResources(resources);
-    XCloseDisplay(display);
 }

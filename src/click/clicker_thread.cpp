@@ -1,10 +1,14 @@
 #include "click/clicker_thread.h"
 
+#include <atomic>
+
 #include "click/state.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 
 namespace {
+
+std::atomic<bool> g_clickerEnded{false};
 
 void ShortIdle(ClickTimer& timer) {
     Platform::SleepMs(kShortIdleMs);
@@ -56,4 +60,11 @@ void ClickerThread() {
     bool hotkeyWasDown = false;
     while (ClickerPass(timer, hotkeyWasDown)) {
     }
+    g_clickerEnded.store(true, std::memory_order_release);
+}
+
+bool WaitForClickerThread(int ms) {
+    for (int waited = 0; waited < ms && !g_clickerEnded.load(std::memory_order_acquire); ++waited)
+        Platform::SleepMs(1);
+    return g_clickerEnded.load(std::memory_order_acquire);
 }

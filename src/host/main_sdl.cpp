@@ -7,10 +7,7 @@
 #include <X11/extensions/XInput2.h>
 
 #include <poll.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -22,6 +19,7 @@
 #include "host/frame_pacing.h"
 #include "host/panel_window.h"
 #include "host/panel_font.h"
+#include "host/process_end.h"
 #include "host/redraw.h"
 #include "host/session_bus.h"
 #include "host/x11_refresh_rate.h"
@@ -31,44 +29,6 @@
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
-
-// The X server went away (a logout, or its crash) and Xlib met the lost connection on whichever
-// thread called it: the click thread's layer or the panel's toolkit, maybe both at once. Xlib's
-// own handler calls exit(), and two threads then run the exit handlers together (the GL driver's
-// among them crashed so). The program keeps nothing on disk, so it ends here at once, with no exit
-// handler run: the first thread to come writes the one line and ends the process with _exit; a
-// second one waits for it. No call of the layer returns after the loss, so nothing is posted.
-static int OnDisplayLost(Display*) {
-    static std::atomic_flag reported = ATOMIC_FLAG_INIT;
-    if (!reported.test_and_set()) {
-        static const char line[] = "clicker: the connection to the X display was lost\n";
-        const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-        (void)written;  // with stderr gone there is no one to tell
-        _exit(1);
-    }
-    for (;;) pause();
-}
-
-// A signal that asks the program to end: SIGTERM (a logout, a system shutdown, kill), SIGINT
-// (Ctrl+C where it was started), SIGHUP (its terminal closed, or the session that started it
-// ended). Each ends it as the close request does, and with status 0: it was asked to end, and
-// nothing failed. A signal that the program's starter set to be ignored (nohup, a background job)
-// stays ignored.
-static std::atomic<bool> g_endRequested{false};
-
-static void OnEndSignal(int) { g_endRequested.store(true, kRelaxed); }
-
-static void EndOnSignals() {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction action = {};
-        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
-        action = {};
-        action.sa_handler = OnEndSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
-}
 
 static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void*) {
     return area->y < kDragStripHeight ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
@@ -167,7 +127,7 @@ int main(int, char**) {
     // Before any thread or connection: how the program ends when the display or a signal says so.
     // SDL leaves both as they are set here.
     EndOnSignals();
-    XSetIOErrorHandler(OnDisplayLost);
+    EndWhenTheDisplayIsLost();
 
     // The platform layer sees windows through X11: without an X display there is nothing to do.
     // Its first call sets Xlib up for two threads, before SDL's first call.
@@ -236,16 +196,17 @@ int main(int, char**) {
     bool sentSinceWait = true;
     while (g_Running.load(kRelaxed)) {
         // A signal asked the program to end; a wait is at most one refresh period.
-        if (g_endRequested.load(kRelaxed)) {
+        if (EndRequested()) {
             g_Running.store(false, kRelaxed);
             break;
         }
         const double passStart = PacingClockMs();
         // The platform layer's own events, whatever the click thread does: nothing piles up.
         Platform::TakeInEvents();
-        // With nothing to do, wait for the next event, at most one refresh period, and look again.
+        // With nothing to do, wait for the next event, at most a refresh period (never less than a
+        // 60 Hz display's), and look again.
         if (!FrameDueNow(redraw, visible)) {
-            const bool woken = WaitForEvent(xDisplay, static_cast<int>(refreshPeriodMs), sentSinceWait);
+            const bool woken = WaitForEvent(xDisplay, static_cast<int>(IdleWaitMs(refreshPeriodMs)), sentSinceWait);
             sentSinceWait = false;
             if (!woken) continue;
         }
@@ -281,6 +242,9 @@ int main(int, char**) {
         }
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
     }
+
+    // A signal can end the loop while the game is clicked: the click under way gets its release.
+    WaitForClickerThread(kLongestPassMs);
 
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

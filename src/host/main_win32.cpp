@@ -110,12 +110,12 @@ int main() {
 
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
-        // With nothing to do, wait for the next message, at most one refresh period, and look again.
-        // Without a device, until the next attempt to make one.
+        // With nothing to do, wait for the next message, at most a refresh period (never less than a
+        // 60 Hz display's), and look again. Without a device, until the next attempt to make one.
         if (!RendererStarted())
             WaitForMessage(DeviceGivenUp(recovery) ? 0.0 : recovery.retryAtMs - passStart);
         else if (!FrameDueNow(redraw, visible))
-            WaitForMessage(refreshPeriodMs);
+            WaitForMessage(IdleWaitMs(refreshPeriodMs));
         MSG msg;
         bool gotMessage = false;
         while (PeekMessageA(&msg, nullptr, 0U, 0U, PM_REMOVE)) {

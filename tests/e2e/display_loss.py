@@ -9,7 +9,11 @@ hanging. It ends within a few hundredths of a second on a quiet machine; how lon
 printed, and only a hang (ten seconds) fails. The race this guards against (two threads running the exit handlers at
 once) showed in about one run in three, so each state runs five times.
 
-SIGTERM, SIGINT and SIGHUP each end it cleanly with status 0, waiting and clicking.
+SIGTERM, SIGINT and SIGHUP each end it cleanly with status 0, waiting and clicking (a click under
+way gets its release); one set to be ignored when it started stays ignored. With the X server
+stopped (alive, but answering nothing), a second signal ends it at once, a single one after a
+grace of two seconds, each by that signal, while it runs and while it hangs in its start. With
+stderr a pipe whose reader has gone, a lost display still ends it with status 1.
 
 usage: display_loss.py --clicker PROGRAM --game GAME_WINDOW [--runs N]
 """
@@ -68,6 +72,8 @@ STATES = [
 
 # A hang is seconds to forever; a loaded machine may take a second or two to end a process.
 HANG_SECONDS = 10
+# How long a signal's request may go unserved before the program ends by the signal.
+kEndGraceSeconds = 2.0
 
 
 def end(scene, how):
@@ -128,19 +134,111 @@ class DisplayLoss(unittest.TestCase):
     def test_02_signals_end_it_cleanly(self):
         scene = Scene(ARGS.clicker, ARGS.game)
         try:
+            # The clicking case three times a signal, each signal sent right after a press has
+            # reached the game: the click thread is then sleeping out the press, its release to come.
+            states = [("start", lambda s: None)] + [("armed and clicking", clicking)] * 3
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-                for name, enter in (("start", lambda s: None), ("armed and clicking", clicking)):
+                for name, enter in states:
                     with self.subTest(signal=sig.name, state=name):
+                        if scene.clicker.poll() is not None:  # after a failure
+                            scene.start_program(ARGS.clicker)
                         enter(scene)
                         time.sleep(0.3)
                         self.assertIsNone(scene.clicker.poll(), "the program runs until then")
+                        if name == "armed and clicking":
+                            seen = scene.log.mark()
+                            end_at = time.time() + 5
+                            while not (scene.log.posted(seen) and scene.log.posted(seen)[-1][1]) and time.time() < end_at:
+                                time.sleep(0.001)
                         status, took, err = end(scene, lambda s: s.clicker.send_signal(sig))
+                        time.sleep(0.3)  # what it posted last has reached the game
                         scene.desktop.xdotool("mouseup", 1)
                         self.assertEqual(status, 0, "exit status; stderr: %r" % err)
                         self.assertEqual(err, "")
                         self.assertLess(took, HANG_SECONDS, "seconds to end")
                         print("%s, %s: ended after %.3f s" % (sig.name, name, took))
+                        # Every press posted has its release: the game is not left with the button down.
+                        posted = scene.log.posted()
+                        for i, (_, press, _) in enumerate(posted):
+                            self.assertEqual(press, i % 2 == 0, "message %d out of turn" % i)
+                        if posted:
+                            self.assertFalse(posted[-1][1], "a press without its release")
                         scene.start_program(ARGS.clicker)
+
+            # A signal that the program's starter set to be ignored stays ignored.
+            self.assertEqual(scene.request_close(), 0)
+            ignoring = lambda: signal.signal(signal.SIGTERM, signal.SIG_IGN)  # noqa: E731
+            proc = scene.desktop.start([ARGS.clicker], preexec_fn=ignoring)
+            scene.desktop.procs.append(proc)
+            scene.clicker = proc
+            scene.panel = scene.desktop.find_window("Clicker")
+            time.sleep(0.5)
+            proc.send_signal(signal.SIGTERM)
+            time.sleep(kEndGraceSeconds + 1.0)
+            self.assertIsNone(proc.poll(), "SIGTERM, ignored when it started, ended it")
+            self.assertEqual(scene.request_close(), 0)
+        finally:
+            scene.close()
+
+    def test_03_a_hung_display_does_not_keep_it_from_ending(self):
+        # The X server stopped (SIGSTOP): alive, but it answers nothing, so the program cannot
+        # serve the request. The first signal ends it once its grace is over, a second one at
+        # once; either way by that signal. The same when it hangs in its start, in the connect.
+        cases = [(signal.SIGTERM, "running", 1), (signal.SIGTERM, "running", 2), (signal.SIGTERM, "starting", 1),
+                 (signal.SIGTERM, "starting", 2), (signal.SIGINT, "running", 2), (signal.SIGHUP, "starting", 1)]
+        for sig, when, times in cases:
+            with self.subTest(signal=sig.name, when=when, signals=times):
+                scene = Scene(ARGS.clicker, ARGS.game)
+                server = scene.desktop.procs[0]
+                try:
+                    if when == "running":
+                        armed(scene)
+                        server.send_signal(signal.SIGSTOP)
+                    else:
+                        self.assertEqual(scene.request_close(), 0)
+                        server.send_signal(signal.SIGSTOP)
+                        scene.clicker = scene.desktop.start([ARGS.clicker], stderr=subprocess.DEVNULL)
+                        scene.desktop.procs.append(scene.clicker)
+                    time.sleep(0.5)
+                    self.assertIsNone(scene.clicker.poll(), "the program hangs on the stopped server")
+                    start = time.monotonic()
+                    scene.clicker.send_signal(sig)
+                    if times == 2:
+                        time.sleep(0.3)
+                        scene.clicker.send_signal(sig)
+                    try:
+                        status = scene.clicker.wait(HANG_SECONDS)
+                    except subprocess.TimeoutExpired:
+                        status = None
+                    took = time.monotonic() - start
+                    print("%s %s, %d signal(s): ended %.2f s after the first, status %s" %
+                          (when, sig.name, times, took, status))
+                    self.assertEqual(status, -sig, "ended by the signal")
+                    if times == 2:
+                        # Before a single signal's grace is over: the second one ended it.
+                        self.assertLess(took, kEndGraceSeconds - 0.2, "ended by the second signal")
+                    else:
+                        self.assertGreaterEqual(took, kEndGraceSeconds - 0.1, "the request had its grace")
+                finally:
+                    server.send_signal(signal.SIGCONT)
+                    if scene.clicker.poll() is None:
+                        scene.clicker.kill()
+                    scene.close()
+
+    def test_04_a_closed_stderr_does_not_change_the_status(self):
+        # Started as `clicker 2>&1 | logger`, and the reader gone at the logout: the line about
+        # the lost display goes nowhere, and the program still ends with status 1.
+        scene = Scene(ARGS.clicker, ARGS.game)
+        try:
+            scene.clicker.stderr.close()  # the reader goes
+            time.sleep(0.3)
+            server = scene.desktop.procs[0]
+            server.send_signal(signal.SIGKILL)
+            try:
+                status = scene.clicker.wait(HANG_SECONDS)
+            except subprocess.TimeoutExpired:
+                status = None
+            self.assertEqual(status, 1, "exit status (negative: ended by that signal)")
         finally:
             scene.close()
 
