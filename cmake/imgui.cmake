@@ -47,10 +47,9 @@ if(WIN32)
   target_link_libraries(imgui_backend PUBLIC imgui d3d11 dxgi dwmapi gdi32)
 else()
   find_package(SDL2 REQUIRED)
-  find_package(OpenGL REQUIRED)
   add_library(imgui_backend STATIC
     ${imgui_SOURCE_DIR}/backends/imgui_impl_sdl2.cpp
-    ${imgui_SOURCE_DIR}/backends/imgui_impl_opengl3.cpp)
+    ${imgui_SOURCE_DIR}/backends/imgui_impl_sdlrenderer2.cpp)
   target_include_directories(imgui_backend SYSTEM PUBLIC ${imgui_SOURCE_DIR}/backends)
-  target_link_libraries(imgui_backend PUBLIC imgui SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
+  target_link_libraries(imgui_backend PUBLIC imgui SDL2::SDL2)
 endif()

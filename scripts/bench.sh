@@ -4,7 +4,7 @@
 #   2. click timing at the game window, per case, for the real program (the Linux build natively,
 #      the .exe under Wine) against xdotool's own clicking, and what the program costs;
 #      a chart of measured intervals beside the expected distribution (docs/timing_13cps.png);
-#   3. an idle panel's wake-ups on displays of 60 and 240 Hz;
+#   3. the Linux panel's two renderers, and an idle panel's wake-ups on displays of 60 and 240 Hz;
 #   4. the busy desktop once more under dwm, a window manager that keeps only the plain client list.
 # BENCH_HOLDS, BENCH_HOLD_SECONDS and BENCH_COST_SECONDS shorten or lengthen the run.
 set -euo pipefail
@@ -35,6 +35,9 @@ echo "## The real program: click timing at the game window and cost"
 python3 bench/click_timing.py --linux-build build/linux --windows-build build/windows \
   --holds "${BENCH_HOLDS:-10}" --hold-seconds "${BENCH_HOLD_SECONDS:-2}" \
   --cost-seconds "${BENCH_COST_SECONDS:-10}" --chart docs/timing_13cps.png 2>/dev/null
+echo
+echo "## The Linux panel's renderer: SDL in software (the program's) against OpenGL on llvmpipe"
+python3 bench/renderer_cost.py --build build/linux
 echo
 echo "## An idle panel on displays of 60 and 240 Hz"
 python3 bench/idle_refresh.py --build build/linux

@@ -1,8 +1,8 @@
-// The Linux program: the click thread, a borderless 420 x 200 window centred on the primary
-// display and dragged by its top strip, OpenGL 3, and a frame loop that draws the panel at
-// vertical sync when something on it can have changed, and otherwise waits.
+// The Linux program: the click thread, a borderless 420 x 200 window (at the desktop's scale)
+// centred on the primary display and dragged by its top strip, SDL's renderer, and a frame loop
+// that draws the panel once a refresh period when something on it can have changed, and
+// otherwise waits.
 #include <SDL.h>
-#include <SDL_opengl.h>
 #include <SDL_syswm.h>
 #include <X11/extensions/XInput2.h>
 
@@ -19,19 +19,23 @@
 #include "host/frame_pacing.h"
 #include "host/panel_window.h"
 #include "host/panel_font.h"
+#include "host/panel_renderer.h"
+#include "host/panel_scale.h"
 #include "host/process_end.h"
 #include "host/redraw.h"
 #include "host/session_bus.h"
 #include "host/x11_refresh_rate.h"
 #include "imgui.h"
-#include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
 #include "panel/fixed_ui.h"
 #include "platform/platform.h"
 
 
+// The window's top strip drags it; the point is in device pixels, the strip in logical ones.
+static double g_scale = 1.0;
+
 static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void*) {
-    return area->y < kDragStripHeight ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+    return area->y < kDragStripHeight * g_scale ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
 // X tells of the window being covered whole, or shown again, through VisibilityNotify, which SDL
@@ -93,7 +97,14 @@ static bool HandleEvent(const SDL_Event& event, WindowView* view) {
         view->covered = x.xvisibility.state == VisibilityFullyObscured;
         return true;
     }
-    ImGui_ImplSDL2_ProcessEvent(&event);
+    // The pointer in Dear ImGui's logical pixels; the rest as SDL tells it.
+    if (event.type == SDL_MOUSEMOTION) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMouseSourceEvent(ImGuiMouseSource_Mouse);
+        io.AddMousePosEvent(static_cast<float>(event.motion.x / g_scale), static_cast<float>(event.motion.y / g_scale));
+    } else {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+    }
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
         g_Running.store(false, kRelaxed);
     if (event.type == SDL_DISPLAYEVENT ||
@@ -108,7 +119,8 @@ static std::optional<double> PanelRefreshRate(SDL_Window* window, Display* x) {
     int wx, wy;
     SDL_GetWindowPosition(window, &wx, &wy);
     if (x) {
-        if (const std::optional<double> hertz = X11RefreshRateAt(x, wx + kPanelWidth / 2, wy + kPanelHeight / 2))
+        if (const std::optional<double> hertz = X11RefreshRateAt(x, wx + DevicePixels(kPanelWidth, g_scale) / 2,
+                                                                 wy + DevicePixels(kPanelHeight, g_scale) / 2))
             return hertz;
     }
     SDL_DisplayMode mode;
@@ -149,28 +161,6 @@ int main(int, char**) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return FailStart("cannot start the X11 video driver");
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-
-    SDL_Rect screen = {0, 0, kPanelWidth, kPanelHeight};
-    SDL_GetDisplayBounds(0, &screen);
-    SDL_Window* window = SDL_CreateWindow("Clicker", screen.x + (screen.w - kPanelWidth) / 2,
-                                          screen.y + (screen.h - kPanelHeight) / 2, kPanelWidth, kPanelHeight,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-    if (!window) return FailStart("cannot create the window");
-    SDL_SetWindowHitTest(window, HitTest, nullptr);
-    SDL_GLContext gl = SDL_GL_CreateContext(window);
-    if (!gl) {
-        SDL_DestroyWindow(window);
-        return FailStart("cannot create an OpenGL 3.2 context");
-    }
-    SDL_GL_MakeCurrent(window, gl);
-    SDL_GL_SetSwapInterval(1);
-    SDL_ShowWindow(window);
-
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
@@ -179,8 +169,20 @@ int main(int, char**) {
     if (fontFile.empty() || !io.Fonts->AddFontFromFileTTF(fontFile.c_str(), 17.0f, nullptr, nullptr))
         io.Fonts->AddFontDefault(nullptr);
 
-    ImGui_ImplSDL2_InitForOpenGL(window, gl);
-    ImGui_ImplOpenGL3_Init("#version 150");
+    // The panel's 420 x 200 logical pixels at the desktop's scale, centred on the primary display.
+    g_scale = DesktopScale();
+    const int width = DevicePixels(kPanelWidth, g_scale), height = DevicePixels(kPanelHeight, g_scale);
+    SDL_Rect screen = {0, 0, width, height};
+    SDL_GetDisplayBounds(0, &screen);
+    SDL_Window* window = StartPanelRenderer("Clicker", screen.x + (screen.w - width) / 2,
+                                            screen.y + (screen.h - height) / 2, width, height,
+                                            SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        ImGui::DestroyContext();
+        return FailStart("cannot create the window");
+    }
+    SDL_SetWindowHitTest(window, HitTest, nullptr);
+    SDL_ShowWindow(window);
 
     Display* xDisplay = WatchVisibility(window);
     StopRawPointerEvents(xDisplay);
@@ -225,19 +227,17 @@ int main(int, char**) {
 
         // Read before the frame: a change that the click thread makes during it is drawn next time.
         const PanelSettings settings = ReadPanelSettings();
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
+        BeginPanelFrame();
+        // Dear ImGui lays the panel out in logical pixels; the renderer draws them at the scale.
+        io.DisplaySize = ImVec2(io.DisplaySize.x / static_cast<float>(g_scale), io.DisplaySize.y / static_cast<float>(g_scale));
+        io.DisplayFramebufferScale = ImVec2(static_cast<float>(g_scale), static_cast<float>(g_scale));
         ImGui::NewFrame();
         DrawFixedUI();
         ImGui::Render();
         NoteFrame(redraw, settings);
 
         if (visible) {
-            glViewport(0, 0, static_cast<int>(io.DisplaySize.x), static_cast<int>(io.DisplaySize.y));
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            SDL_GL_SwapWindow(window);
+            DrawPanelFrame(window, g_scale);
             CountFrame();
         }
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
@@ -246,11 +246,8 @@ int main(int, char**) {
     // A signal can end the loop while the game is clicked: the click under way gets its release.
     WaitForClickerThread(kLongestPassMs);
 
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
+    StopPanelRenderer(window);
     ImGui::DestroyContext();
-    SDL_GL_DeleteContext(gl);
-    SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;
 }

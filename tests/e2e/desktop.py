@@ -135,12 +135,12 @@ class _Connection:
 class Desktop:
     """Xvfb, a window manager, and helpers to look at and act on the screen."""
 
-    def __init__(self, wm="openbox", extra_env=None):
+    def __init__(self, wm="openbox", extra_env=None, server_args=(), resources=None):
         self.procs = []
         self.wm = wm
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"] + list(server_args),
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""
@@ -168,6 +168,8 @@ class Desktop:
                 break
             time.sleep(0.05)
         time.sleep(0.5)
+        if resources:  # the X resources a desktop sets, Xft.dpi among them
+            subprocess.run(["xrdb", "-merge"], input=resources, text=True, env=self.env, check=True)
 
     def start(self, cmd, **kw):
         kw.setdefault("stdout", subprocess.DEVNULL)
@@ -354,12 +356,13 @@ class Scene:
     Windows programs)."""
 
     def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", read_output=False,
-                 wm="openbox", extra_env=None):
+                 wm="openbox", extra_env=None, server_args=(), resources=None, scale=1.0):
         self.game_class = game_class
         self.read_output = read_output
+        self.scale = scale  # device pixels per panel pixel: the desktop's scale the program takes
         self.frames = 0  # with read_output: the frames the program said it drew
         self.output = []  # with read_output: every line it wrote on stdout
-        self.desktop = Desktop(wm, extra_env)
+        self.desktop = Desktop(wm, extra_env, server_args, resources)
         try:
             self._start(program, game_program, wine_prefix)
         except BaseException:
@@ -443,9 +446,13 @@ class Scene:
         x, y, _, _ = self.desktop.geometry(self.panel)
         return x, y
 
-    def click_panel(self, x, y, hold=0.08):
+    def at_panel(self, x, y):
+        """The screen position of the panel's point (x, y), in the panel's own pixels."""
         px, py = self.panel_origin()
-        self.desktop.move_to(px + x, py + y)
+        return px + round(x * self.scale), py + round(y * self.scale)
+
+    def click_panel(self, x, y, hold=0.08):
+        self.desktop.move_to(*self.at_panel(x, y))
         self.desktop.xdotool("mousedown", 1)
         time.sleep(hold)
         self.desktop.xdotool("mouseup", 1)
@@ -458,9 +465,8 @@ class Scene:
 
     def armed(self):
         """What the switch shows: True, False, or None when it shows neither state."""
-        px, py = self.panel_origin()
-        on = self.desktop.pixel(px + self.KNOB_ON_AT[0], py + self.KNOB_ON_AT[1])
-        off = self.desktop.pixel(px + self.KNOB_OFF_AT[0], py + self.KNOB_OFF_AT[1])
+        on = self.desktop.pixel(*self.at_panel(*self.KNOB_ON_AT))
+        off = self.desktop.pixel(*self.at_panel(*self.KNOB_OFF_AT))
         if close_to(on, self.KNOB_ON) and close_to(off, self.TRACK):
             return True
         if close_to(off, self.KNOB_OFF) and close_to(on, self.TRACK):
