@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   googletest
-  libx11-dev libxi-dev libxtst-dev libxrandr-dev libsdl2-dev libgl-dev libfontconfig-dev
+  libx11-dev libxi-dev libxtst-dev libxrandr-dev libxkbcommon-dev libsdl2-dev libgl-dev libfontconfig-dev
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox dwm imagemagick python3 gnuplot-nox procps iproute2 libxss1 libxres1

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "panel/keybind_button.h"
+#include "platform/key_name.h"
 #include "platform/platform.h"
 
 TEST(KeyNames, NamesUnderTheActiveLayout) {
@@ -17,8 +18,8 @@ TEST(KeyNames, NamesUnderTheActiveLayout) {
 #ifdef _WIN32
     const Case cases[] = {{'A', "A"}, {'Z', "Z"}, {'5', "5"}, {0x70, "F1"}, {0x10, "Shift"}};
 #else
-    const Case cases[] = {{'A', "A"}, {'Z', "Z"}, {'5', "5"}, {0x70, "F1"}, {0x10, "Shift_L"},
-                          {0x20, "space"}, {0x1B, "Escape"}, {0x0D, "Return"}};
+    const Case cases[] = {{'A', "A"}, {'Z', "Z"}, {'5', "5"}, {0x70, "F1"}, {0x10, "Shift"},
+                          {0x20, "Space"}, {0x1B, "Esc"}, {0x0D, "Enter"}, {0xBC, ","}, {0x61, "Num 1"}};
 #endif
     for (const Case& c : cases) EXPECT_STREQ(GetKeyName(c.vk), c.name) << c.vk;
     // Names the systems spell their own way ("Space" on Windows, "space" under Wine).
@@ -41,7 +42,10 @@ TEST(KeyNames, EveryIntGivesAtMostFifteenCharacters) {
     auto check = [](int vk) {
         const char* name = GetKeyName(vk);
         ASSERT_NE(name, nullptr);
-        EXPECT_LE(std::strlen(name), 15u) << vk;
+        EXPECT_LE(Utf8Characters(name), kKeyNameChars) << vk;
+        char copy[kKeyNameBytes];
+        CopyKeyName(name, copy, sizeof copy);
+        EXPECT_STREQ(copy, name) << vk << ": well-formed UTF-8, and no longer than a name may be";
         EXPECT_GT(std::strlen(name), 0u) << vk;
     };
     for (int vk = -300; vk <= 600; ++vk) check(vk);

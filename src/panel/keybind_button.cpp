@@ -4,6 +4,7 @@
 
 #include "click/state.h"
 #include "imgui.h"
+#include "platform/key_name.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 
@@ -13,7 +14,8 @@ constexpr ImU32 kIdleColour = 0xFF505050;
 }  // namespace
 
 const char* GetKeyName(int vk) {
-    static char buf[16];
+    // Up to 15 characters of UTF-8, in the layout's own letters.
+    static char buf[kKeyNameBytes];
     switch (vk) {
         case 0: return "none";
         case Vk::MButton: return "M3";

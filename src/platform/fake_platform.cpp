@@ -1,4 +1,5 @@
 #include "platform/fake_platform.h"
+#include "platform/key_name.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,8 +171,7 @@ int KeyNameText(int vk, char* buf, int cap) {
     buf[0] = '\0';
     auto it = g_keyNames.find(vk);
     if (it == g_keyNames.end()) return 0;
-    std::snprintf(buf, static_cast<size_t>(cap), "%s", it->second.c_str());
-    return static_cast<int>(std::min<size_t>(it->second.size(), static_cast<size_t>(cap - 1)));
+    return CopyKeyName(it->second.c_str(), buf, cap);
 }
 
 }  // namespace Platform

@@ -42,8 +42,9 @@ void SleepMs(int ms);
 // One 32-bit seed from the system's non-deterministic source.
 uint32_t RandomSeed();
 
-// Writes the name of the key under the active layout into buf (capacity cap, zero-terminated,
-// cut to cap - 1 characters) and returns the count written, 0 when the key has no name.
+// Writes the name of the key under the active layout into buf (capacity cap, zero-terminated), in
+// UTF-8 and in the layout's own letters, cut to 15 characters and to what fits, never inside a
+// character (platform/key_name.h); returns the bytes written, 0 when the key has no name.
 int KeyNameText(int vk, char* buf, int cap);
 
 }  // namespace Platform

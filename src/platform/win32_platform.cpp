@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/win32_key_name.h"
 #include "platform/win32_power.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -93,8 +94,10 @@ int KeyNameText(int vk, char* buf, int cap) {
     if (!buf || cap <= 0) return 0;
     buf[0] = '\0';
     if (vk < 0 || vk > 255) return 0;
-    const UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
-    return GetKeyNameTextA(static_cast<LONG>(scan) << 16, buf, cap);
+    const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
+    wchar_t name[64];
+    if (CurrentKeyNameCall()(static_cast<LONG>(scan) << 16, name, 64) == 0) return 0;
+    return KeyNameFromUtf16(name, buf, cap);
 }
 
 }  // namespace Platform

@@ -120,6 +120,7 @@ struct Layer {
     Atom netClientListStacking = None;
     Atom netClientList = None;
     X11Keymap::KeyCodes keycodes = {};
+    int xkbEvent = -1;  // XKB's event number on the connection; -1 without XKB
     InputState input;
     WindowState windows;
     KeyboardState keyboard;

@@ -1,14 +1,15 @@
 // The platform layer on X11, over the process's one connection to the display (x11_layer.h).
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <ctime>
 
+#include "platform/key_name.h"
 #include "platform/platform.h"
 #include "platform/x11_layer.h"
 
@@ -55,6 +56,14 @@ void Connect(Layer& layer, X11Layer::Mode mode) {
     layer.netClientListStacking = XInternAtom(layer.display, "_NET_CLIENT_LIST_STACKING", False);
     layer.netClientList = XInternAtom(layer.display, "_NET_CLIENT_LIST", False);
     X11Keymap::Map(layer.display, layer.keycodes);
+    // A change of keyboard layout (setxkbmap, the desktop's layout switch) comes as XKB's notices:
+    // an XKB client gets no core MappingNotify for the keyboard.
+    int xkbOpcode = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    layer.xkbEvent = -1;
+    if (XkbQueryExtension(layer.display, &xkbOpcode, &layer.xkbEvent, &xkbError, &major, &minor)) {
+        const unsigned long changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+        XkbSelectEvents(layer.display, XkbUseCoreKbd, changes, changes);
+    }
     const bool follow = mode == X11Layer::Mode::FollowEvents;
     X11Layer::StartInput(layer, follow, mode != X11Layer::Mode::QueryCoreOnly);
     X11Layer::StartWindows(layer, follow);
@@ -73,7 +82,10 @@ void TakeInQueued(Layer& layer) {
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
-        if (event.type == MappingNotify) {
+        if (event.type == layer.xkbEvent) {
+            const int kind = reinterpret_cast<const XkbAnyEvent&>(event).xkb_type;
+            if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify) X11Keymap::Map(d, layer.keycodes);
+        } else if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
             if (event.xmapping.request == MappingKeyboard) X11Keymap::Map(d, layer.keycodes);
             if (event.xmapping.request == MappingPointer && layer.input.tracked) X11Layer::ReadButtonMap(layer);
@@ -217,13 +229,15 @@ int KeyNameText(int vk, char* buf, int cap) {
     XkbGetState(d, XkbUseCoreKbd, &state);
     KeySym sym = XkbKeycodeToKeysym(d, code, state.group, 0);
     if (sym == NoSymbol) sym = XkbKeycodeToKeysym(d, code, 0, 0);
-    const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym);
-    if (!name || !*name) return 0;
-    int n = 0;
-    for (; name[n] && n < cap - 1; ++n)
-        buf[n] = name[1] ? name[n] : static_cast<char>(std::toupper(static_cast<unsigned char>(name[n])));
-    buf[n] = '\0';
-    return n;
+    if (sym == NoSymbol) return 0;
+    // The keypad's keys by their digits, whether or not Num Lock is on (KP_End is Num 1).
+    if (sym >= XK_KP_Home && sym <= XK_KP_Delete) {
+        const KeySym digit = XkbKeycodeToKeysym(d, code, state.group, 1);
+        if ((digit >= XK_KP_0 && digit <= XK_KP_9) || digit == XK_KP_Decimal || digit == XK_KP_Separator) sym = digit;
+    }
+    char name[kKeyNameBytes];
+    X11Keymap::KeyName(sym, name, sizeof name);
+    return CopyKeyName(name, buf, cap);
 }
 
 }  // namespace Platform
