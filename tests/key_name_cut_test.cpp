@@ -4,14 +4,7 @@
 #include <string>
 
 #include "platform/key_name.h"
-
-namespace {
-std::string Times(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-}  // namespace
+#include "support/repeat.h"
 
 TEST(KeyNameCut, FifteenCharactersNeverSplit) {
     struct Case {

@@ -8,14 +8,7 @@
 #include "platform/key_name.h"
 #include "platform/platform.h"
 #include "platform/win32_key_name.h"
-
-namespace {
-std::string Times(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-}  // namespace
+#include "support/repeat.h"
 
 TEST(Win32KeyNames, FromUtf16ToUtf8CutByCharacters) {
     struct Case {

@@ -646,6 +646,21 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
         ASSERT_EQ(XGrabKeyboard(display, w, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
         XSync(display, False);
     };
+    // Another window alone, listed and in front: where a game comes.
+    auto otherAlone = [&] {
+        other = Create("Other", "other", 300, 40);
+        mapped(other);
+        listed({other});
+        activate(other);
+    };
+    // The game comes (listed with the other window, or not yet) and grabs the keyboard as soon as
+    // it is mapped.
+    auto gameComesGrabbing = [&](bool listedToo) {
+        game = Create("LWJGL", "game", 30, 40);
+        if (listedToo) listed({other, game});
+        mapped(game);
+        gameGrabs(game);
+    };
     // The desktop of every story: the game and another window, listed and mapped.
     auto desktop = [&] {
         game = Create("LWJGL", "game", 30, 40);
@@ -680,48 +695,17 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
              gameGrabs(inner);
          },
          {{[&] { activate(other); }, false, &other, true}}},
-        {"a game that grabs the keyboard as soon as it is mapped",
-         [&] {
-             other = Create("Other", "other", 300, 40);
-             mapped(other);
-             listed({other});
-             activate(other);
-         },
-         {{[&] {
-               game = Create("LWJGL", "game", 30, 40);
-               listed({other, game});
-               mapped(game);
-               gameGrabs(game);
-           },
-           false, &other, true},  // the game holds the keyboard, and another window is in front
+        {"a game that grabs the keyboard as soon as it is mapped", otherAlone,
+         {{[&] { gameComesGrabbing(true); }, false, &other, true},  // the game holds it, the other is in front
           {[&] { activate(game); }, true, nullptr, true}}},
-        {"a game that grabs the keyboard as soon as it is mapped, and is brought in front at once",
-         [&] {
-             other = Create("Other", "other", 300, 40);
-             mapped(other);
-             listed({other});
-             activate(other);
-         },
+        {"a game that grabs the keyboard as soon as it is mapped, and is brought in front at once", otherAlone,
          {{[&] {
-               game = Create("LWJGL", "game", 30, 40);
-               listed({other, game});
-               mapped(game);
-               gameGrabs(game);
+               gameComesGrabbing(true);
                activate(game);
            },
            true, nullptr, true}}},
-        {"a game that grabs before the window manager lists it",
-         [&] {
-             other = Create("Other", "other", 300, 40);
-             mapped(other);
-             listed({other});
-             activate(other);
-         },
-         {{[&] {
-               game = Create("LWJGL", "game", 30, 40);
-               mapped(game);
-               gameGrabs(game);
-           },
+        {"a game that grabs before the window manager lists it", otherAlone,
+         {{[&] { gameComesGrabbing(false); },
            false, none, false},  // an unlisted window holds the keyboard: a locker's as well
           {[&] {
                listed({other, game});
