@@ -8,7 +8,7 @@ int KeyNameFromUtf16(const wchar_t* name, char* buf, int cap) {
     if (!name) return 0;
     // Whole, then cut by characters: a name of more than 15 UTF-16 units may still be 15
     // characters (two units make one above U+FFFF).
-    char whole[4 * 64 + 1];
+    char whole[4 * kKeyNameUnits + 1];
     const int n = WideCharToMultiByte(CP_UTF8, 0, name, -1, whole, sizeof whole, nullptr, nullptr);
     if (n <= 0) return 0;
     return CopyKeyName(whole, buf, cap);

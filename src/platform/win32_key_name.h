@@ -8,8 +8,11 @@
 #endif
 #include <windows.h>
 
-// The name (UTF-16, zero-terminated) as UTF-8 in buf (cap bytes), cut as every key name is
-// (platform/key_name.h); the bytes written.
+// The UTF-16 units the layer asks the system's call for: room for any key name it gives.
+constexpr int kKeyNameUnits = 64;
+
+// The name (UTF-16, zero-terminated, at most kKeyNameUnits units) as UTF-8 in buf (cap bytes), cut
+// as every key name is (platform/key_name.h); the bytes written.
 int KeyNameFromUtf16(const wchar_t* name, char* buf, int cap);
 
 // The system's GetKeyNameTextW, which the layer's KeyNameText calls, or a stand-in for it: tests
