@@ -28,6 +28,17 @@ def wine_env(prefix):
             "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
 
 
+# The panel's colours, as red, green, blue.
+WINDOW_BG = (15, 15, 15)
+PANEL_FILL = (25, 25, 25)
+PANEL_OUTLINE = (35, 35, 35)
+TITLE = (240, 240, 240)
+STATUS_LEGIT = (80, 80, 80)
+STATUS_BLATANT = (180, 40, 40)
+SLIDER_TRACK = (50, 50, 50)
+SLIDER_FILL = (255, 255, 255)
+
+
 def close_to(got, want, tolerance=4):
     return all(abs(g - w) <= tolerance for g, w in zip(got, want))
 

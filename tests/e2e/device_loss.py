@@ -23,12 +23,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Scene, close_to, run_tests  # noqa: E402
+from desktop import (  # noqa: E402
+    PANEL_FILL, WINDOW_BG,
+    Scene, close_to, run_tests)
 
 ARGS = None
 
-WINDOW_BG = (15, 15, 15)
-PANEL_FILL = (25, 25, 25)
 MAGENTA = (255, 0, 255)
 
 # The program's bound: ten failures in a row, the waits between them 100 ms doubling to 2 s.

@@ -16,18 +16,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Scene, close_to, run_tests  # noqa: E402
+from desktop import (  # noqa: E402
+    PANEL_FILL, PANEL_OUTLINE, SLIDER_FILL, SLIDER_TRACK, STATUS_BLATANT, STATUS_LEGIT, WINDOW_BG,
+    Scene, close_to, run_tests)
 
 ARGS = None
-
-# Grey levels and colours of the panel, as red, green, blue.
-WINDOW_BG = (15, 15, 15)
-PANEL_FILL = (25, 25, 25)
-PANEL_OUTLINE = (35, 35, 35)
-STATUS_LEGIT = (80, 80, 80)
-STATUS_BLATANT = (180, 40, 40)
-SLIDER_TRACK = (50, 50, 50)
-SLIDER_FILL = (255, 255, 255)
 
 STATUS_REGION = (35, 168, 200, 22)  # clear of the credit line
 

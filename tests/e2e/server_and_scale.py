@@ -22,17 +22,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Scene, close_to, run_tests  # noqa: E402
+from desktop import (  # noqa: E402
+    PANEL_FILL, PANEL_OUTLINE, SLIDER_FILL, SLIDER_TRACK, STATUS_LEGIT, TITLE, WINDOW_BG,
+    Scene, close_to, run_tests)
 
 ARGS = None
 
-WINDOW_BG = (15, 15, 15)
-PANEL_FILL = (25, 25, 25)
-PANEL_OUTLINE = (35, 35, 35)
-TITLE = (240, 240, 240)
-STATUS_LEGIT = (80, 80, 80)
-SLIDER_TRACK = (50, 50, 50)
-SLIDER_FILL = (255, 255, 255)
 TITLE_REGION = (33, 28, 110, 24)  # the title "AutoClicker" at (35, 30), 18 pixels high
 
 
@@ -57,6 +52,13 @@ def blurred_share(pixels, low=PANEL_FILL, high=TITLE):
 
 class Panel:
     """Checks of the panel on a scene, whatever its server and scale."""
+
+    scene = None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.scene:
+            cls.scene.close()
 
     def assert_parts(self, s):
         d = s.desktop
@@ -93,16 +95,9 @@ class Panel:
 
 
 class WithoutGlx(Panel, unittest.TestCase):
-    scene = None
-
     @classmethod
     def setUpClass(cls):
         cls.scene = Scene(ARGS.clicker, ARGS.game, server_args=("-extension", "GLX"))
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.scene:
-            cls.scene.close()
 
     def test_01_the_panel_is_drawn(self):
         s, d = self.scene, self.scene.desktop
@@ -132,16 +127,10 @@ class WithoutGlx(Panel, unittest.TestCase):
 
 class AtAScale(Panel):
     dpi = 96
-    scene = None
 
     @classmethod
     def setUpClass(cls):
         cls.scene = Scene(ARGS.clicker, ARGS.game, resources="Xft.dpi:\t%d\n" % cls.dpi, scale=cls.dpi / 96)
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.scene:
-            cls.scene.close()
 
     def test_01_the_window_and_the_panels_parts(self):
         s, d = self.scene, self.scene.desktop
