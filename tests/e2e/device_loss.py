@@ -140,16 +140,25 @@ class DeviceLoss(unittest.TestCase):
             time.sleep(0.2)
         return None
 
-    def close_box_and_wait(self, box):
-        s, d = self.scene, self.desktop
+    def close_box_and_wait(self, box, proc=None):
+        """Closes the box as a user does, with Return, and the program's status once it ends; None
+        if it has not ended within a hang's bound. On a busy machine the key can come before the
+        box takes it, so it is pressed again while the box stays."""
+        proc = proc or self.scene.clicker
         time.sleep(1.0)
-        self.assertIsNone(s.clicker.poll(), "the program waits for the box to be closed")
-        d.xdotool("windowactivate", "--sync", box)
-        d.xdotool("key", "Return")
-        try:
-            return s.clicker.wait(15)
-        except subprocess.TimeoutExpired:
-            return None
+        self.assertIsNone(proc.poll(), "the program waits for the box to be closed")
+        deadline = time.time() + 15
+        while time.time() < deadline:
+            try:
+                self.desktop.xdotool("windowactivate", "--sync", box)
+                self.desktop.xdotool("key", "Return")
+            except RuntimeError:
+                pass  # the box went between the two: the program ends
+            try:
+                return proc.wait(3)
+            except subprocess.TimeoutExpired:
+                pass
+        return None
 
     def restart(self):
         s = self.scene
@@ -251,12 +260,8 @@ class DeviceLoss(unittest.TestCase):
                                 stderr=subprocess.DEVNULL, text=True)
         d.procs.append(proc)
         box = d.find_window("Clicker", timeout=60)
-        time.sleep(1.0)
-        self.assertIsNone(proc.poll(), "the box waits for the user")
-        d.xdotool("windowactivate", "--sync", box)
-        d.xdotool("key", "Return")
+        self.assertEqual(self.close_box_and_wait(box, proc), 1)
         out, _ = proc.communicate(timeout=15)
-        self.assertEqual(proc.returncode, 1)
         self.assertNotIn("device", out, "it says so before it makes anything")
 
 
