@@ -309,6 +309,11 @@ class Desktop:
         return memory_kib(self.server_pid)
 
     def close(self):
+        # The prefix's own processes (explorer, services) first: one that loses its X server crashes,
+        # and Wine's crash handler would keep the prefix, and the test's output pipe, open.
+        if "WINEPREFIX" in self.env:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30, check=False)
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()
