@@ -21,12 +21,19 @@ TEST(PanelScale, AsTheDesktopsToolkitsReadIt) {
         {"below 96: held at 1", "Xft.dpi:\t72\n", nullptr, 1.0},
         {"above 4: held at 4", "Xft.dpi:\t480\n", nullptr, 4.0},
         {"not a number", "Xft.dpi:\thigh\n", nullptr, 1.0},
+        // GDK_SCALE as GTK reads it: once set it fixes the scale, the dpi aside.
         {"GDK_SCALE wins", "Xft.dpi:\t96\n", "2", 2.0},
         {"GDK_SCALE without resources", nullptr, "3", 3.0},
         {"GDK_SCALE above 4: held at 4", nullptr, "8", 4.0},
-        {"GDK_SCALE is a whole number: 1.5 is not one, the dpi decides", "Xft.dpi:\t144\n", "1.5", 1.5},
-        {"GDK_SCALE 0 or empty: not set", "Xft.dpi:\t192\n", "0", 2.0},
-        {"GDK_SCALE empty", "Xft.dpi:\t192\n", "", 2.0},
+        {"GDK_SCALE far above 4: held at 4, not taken for unset", "Xft.dpi:\t96\n", "65", 4.0},
+        {"GDK_SCALE past what a long holds", "Xft.dpi:\t96\n", "99999999999999999999999", 4.0},
+        {"GDK_SCALE with a blank after it", "Xft.dpi:\t96\n", "2 ", 2.0},
+        {"GDK_SCALE with blanks before it", nullptr, "  3", 3.0},
+        {"GDK_SCALE with a fraction: its whole part", "Xft.dpi:\t144\n", "1.5", 1.0},
+        {"GDK_SCALE 0: 1, the dpi aside", "Xft.dpi:\t192\n", "0", 1.0},
+        {"GDK_SCALE empty: 1", "Xft.dpi:\t192\n", "", 1.0},
+        {"GDK_SCALE not a number: 1", "Xft.dpi:\t192\n", "two", 1.0},
+        {"GDK_SCALE below 0: held at 1", nullptr, "-2", 1.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(ScaleFromResources(c.resources, c.gdkScale), c.scale) << c.what;
 }

@@ -13,18 +13,17 @@ double Held(double scale) {
     return scale > kMaxScale ? kMaxScale : scale;
 }
 
-// A whole number from 1 up, as GTK takes it; 0 where it is none.
-int WholeScale(const char* text) {
-    if (!text || !*text) return 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return (*end == '\0' && value >= 1 && value <= 64) ? static_cast<int>(value) : 0;
+// GDK_SCALE as GTK reads it: the whole number it begins with (blanks before it skipped, whatever
+// follows it ignored), and 1 where that is 0 or there is none. Once set, it fixes the scale.
+double GdkScale(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    return value == 0 ? 1.0 : static_cast<double>(value);
 }
 
 }  // namespace
 
 double ScaleFromResources(const char* resources, const char* gdkScale) {
-    if (const int whole = WholeScale(gdkScale)) return Held(whole);
+    if (gdkScale) return Held(GdkScale(gdkScale));
     if (!resources) return kMinScale;
     XrmInitialize();
     XrmDatabase database = XrmGetStringDatabase(resources);

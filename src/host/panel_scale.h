@@ -1,5 +1,5 @@
-// The desktop's scale, read as its toolkits read it: a whole-number GDK_SCALE where it is set,
-// else the Xft.dpi of the X resources (RESOURCE_MANAGER, where GNOME, KDE and Xfce put their
+// The desktop's scale, read as its toolkits read it: GDK_SCALE where it is set (a whole number,
+// read as GTK reads it), else the Xft.dpi of the X resources (RESOURCE_MANAGER, where GNOME, KDE and Xfce put their
 // scale: 192 at 200%) divided by 96; 1 where neither says; held within 1 to 4. The panel's sizes
 // are logical pixels, as on Windows, where the system scales the panel: on Linux the program
 // scales it itself. Read once, when the program starts.
