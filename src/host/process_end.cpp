@@ -38,7 +38,11 @@ void OnEndSignal(int signal) {
     EndBy(signal);  // asked again: the first request was not served
 }
 
-void OnGraceOver(int) { EndBy(g_endSignal.load()); }
+// The grace timer's alarm. One that the program did not set (sent by another process before any
+// end signal) is not an end request, and the program goes on.
+void OnGraceOver(int) {
+    if (const int signal = g_endSignal.load()) EndBy(signal);
+}
 
 void Handle(int signal, void (*handler)(int)) {
     struct sigaction action = {};

@@ -151,6 +151,8 @@ void ForgetMissing(Layer& layer);
 ::Window QueryClient(Layer& layer, const char* className);
 ::Window ActiveWindow(Layer& layer);
 ::Window QueryActiveWindow(Layer& layer);
+// The root coordinates of (x, y) in the window; false when the window is gone.
+bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
 
 // The keyboard (x11_focus.cpp).
 void StartKeyboard(Layer& layer, bool track);
@@ -162,8 +164,6 @@ void NoteListedClient(Layer& layer, ::Window w);
 void SettleKeyboard(Layer& layer);
 // A window that no window manager lists holds the keyboard: nothing is in front, keys read as up.
 bool KeyboardTakenAway(Layer& layer);
-// The root coordinates of (x, y) in the window; false when the window is gone.
-bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
 
 // For tests: the layer on a new connection, following events or querying the server on every
 // call (or through the core protocol alone, as on a server without XInput 2); a round trip after

@@ -10,7 +10,8 @@ printed, and only a hang (ten seconds) fails. The race this guards against (two 
 once) showed in about one run in three, so each state runs five times.
 
 SIGTERM, SIGINT and SIGHUP each end it cleanly with status 0, waiting and clicking (a click under
-way gets its release); one set to be ignored when it started stays ignored. With the X server
+way gets its release); one set to be ignored when it started stays ignored, and an alarm that the program did
+not set ends nothing. With the X server
 stopped (alive, but answering nothing), a second signal ends it at once, a single one after a
 grace of two seconds, each by that signal, while it runs and while it hangs in its start. With
 stderr a pipe whose reader has gone, a lost display still ends it with status 1.
@@ -164,6 +165,12 @@ class DisplayLoss(unittest.TestCase):
                         if posted:
                             self.assertFalse(posted[-1][1], "a press without its release")
                         scene.start_program(ARGS.clicker)
+
+            # An alarm that the program did not set (another process's, before any end signal) is
+            # not an end request.
+            scene.clicker.send_signal(signal.SIGALRM)
+            time.sleep(0.5)
+            self.assertIsNone(scene.clicker.poll(), "an outside SIGALRM ended the program")
 
             # A signal that the program's starter set to be ignored stays ignored.
             self.assertEqual(scene.request_close(), 0)
