@@ -52,4 +52,7 @@ else()
     ${imgui_SOURCE_DIR}/backends/imgui_impl_sdlrenderer2.cpp)
   target_include_directories(imgui_backend SYSTEM PUBLIC ${imgui_SOURCE_DIR}/backends)
   target_link_libraries(imgui_backend PUBLIC imgui SDL2::SDL2)
+  # Exact square roots, not SSE's approximate ones: SDL's software renderer truncates a rectangle's
+  # height, and a 2-pixel line whose edges come out at 1.99998 pixels apart would lose a row.
+  target_compile_definitions(imgui PUBLIC IMGUI_DISABLE_SSE)
 endif()

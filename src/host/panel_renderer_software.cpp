@@ -22,6 +22,12 @@ SDL_Window* StartPanelRenderer(const char* title, int x, int y, int w, int h, Ui
     }
     ImGui_ImplSDL2_InitForSDLRenderer(window, g_renderer);
     ImGui_ImplSDLRenderer2_Init(g_renderer);
+    // Anti-aliased lines come out uneven here: Dear ImGui draws them from a strip of its font
+    // texture, which SDL's software renderer samples without filtering (at a scale of 2 a line is
+    // 4 to 6 pixels thick in steps along its length), or with fringes whose shade SDL interpolates
+    // differently from column to column. The panel's lines are all horizontal or vertical and need
+    // no anti-aliasing: drawn plain, each is its thickness times the scale, evenly.
+    ImGui::GetStyle().AntiAliasedLines = false;
     return window;
 }
 

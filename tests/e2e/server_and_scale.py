@@ -9,7 +9,8 @@ Without GLX the panel is drawn as on any other server (the same pixels), and the
 over the game and the close request work. At a scale the window is 420 x 200 times the scale,
 centred; the panel's parts stand at their places times the scale; a click on the switch and one on
 the hotkey button at scaled positions work, as do the slider and the drag strip; the title's
-glyphs are drawn at the scale (sharper than the 96-dpi panel enlarged).
+glyphs are drawn at the scale (sharper than the 96-dpi panel enlarged), and the slider's lines are
+as thick in every column.
 
 usage: server_and_scale.py --clicker PROGRAM --game GAME_WINDOW
 """
@@ -173,7 +174,27 @@ class AtAScale(Panel):
         s.key("F8")
         self.assertFalse(s.armed(), "F8 flips the switch")
 
-    def test_04_the_slider_and_the_drag_strip(self):
+    def test_04_the_sliders_lines_are_even(self):
+        # The rate is 13: the filled part runs from 35 to the knob at 35 + 315 * 12 / 19 (about
+        # 234), the track on to 350. Each line, 2 pixels thick, is as thick in every column of its
+        # length, and as thick as the other: twice the scale in device pixels, with no fringe.
+        s = self.scene
+        thickness = {}
+        for what, start, end in (("filled part", 38, 226), ("track", 242, 348)):
+            sx, sy = s.at_panel(start, 100)
+            width, height = round((end - start) * s.scale), round(16 * s.scale)
+            pixels = s.desktop.pixels(sx, sy, width, height)
+            fill = sum(PANEL_FILL) / 3
+            columns = [sum(1 for r in range(height) if abs(sum(pixels[r * width + c]) / 3 - fill) > 8)
+                       for c in range(width)]
+            counts = sorted(set(columns))
+            print("%s at %.2f: %s pixels thick" % (what, s.scale, counts))
+            self.assertEqual(len(counts), 1, "the %s's thickness differs from column to column: %s" % (what, counts))
+            self.assertLessEqual(abs(counts[0] - 2 * s.scale), 0.5, "the %s is 2 pixels thick at the scale" % what)
+            thickness[what] = counts[0]
+        self.assertEqual(thickness["filled part"], thickness["track"], "the two lines equally thick")
+
+    def test_05_the_slider_and_the_drag_strip(self):
         s, d = self.scene, self.scene.desktop
 
         def drag(x, y, dx):
