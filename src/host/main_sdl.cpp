@@ -22,6 +22,7 @@
 #include "host/panel_renderer.h"
 #include "host/panel_scale.h"
 #include "host/process_end.h"
+#include "host/program_end.h"
 #include "host/redraw.h"
 #include "host/session_bus.h"
 #include "host/x11_refresh_rate.h"
@@ -132,7 +133,7 @@ static std::optional<double> PanelRefreshRate(SDL_Window* window, Display* x) {
 static int FailStart(const char* what) {
     std::fprintf(stderr, "clicker: %s: %s\n", what, SDL_GetError());
     SDL_Quit();
-    return 1;
+    return EndProgram(1);
 }
 
 int main(int, char**) {
@@ -243,11 +244,9 @@ int main(int, char**) {
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));
     }
 
-    // A signal can end the loop while the game is clicked: the click under way gets its release.
-    WaitForClickerThread(kLongestPassMs);
-
     StopPanelRenderer(window);
     ImGui::DestroyContext();
     SDL_Quit();
-    return 0;
+    // The loop can end while the game is clicked: the click under way gets its release.
+    return EndProgram(0);
 }

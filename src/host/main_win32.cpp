@@ -16,6 +16,7 @@
 #include "host/frame_counter.h"
 #include "host/frame_pacing.h"
 #include "host/panel_window.h"
+#include "host/program_end.h"
 #include "host/redraw.h"
 #include "host/win32_renderer.h"
 #include "host/win32_shader_compiler.h"
@@ -63,7 +64,7 @@ int main() {
     // The click thread runs from the start, on the settings' defaults, and is never joined.
     std::thread(ClickerThread).detach();
 
-    if (!LoadShaderCompiler()) return FailStart(kNoShaderCompiler);
+    if (!LoadShaderCompiler()) return EndProgram(FailStart(kNoShaderCompiler));
 
     WNDCLASSEXW wc = {sizeof(wc), CS_CLASSDC, WndProc, 0L, 0L, GetModuleHandleA(nullptr),
                       nullptr, nullptr, nullptr, nullptr, L"Trellwick", nullptr};
@@ -74,7 +75,7 @@ int main() {
                                 nullptr, nullptr, wc.hInstance, nullptr);
     if (!hwnd) {
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
-        return FailStart(L"The window could not be created.");
+        return EndProgram(FailStart(L"The window could not be created."));
     }
 
     IMGUI_CHECKVERSION();
@@ -147,7 +148,7 @@ int main() {
                 ImGui::DestroyContext();
                 DestroyWindow(hwnd);
                 UnregisterClassW(wc.lpszClassName, wc.hInstance);
-                return status;
+                return EndProgram(status);
             }
             if (!DeviceRetryDue(recovery, now)) continue;
             if (!StartRenderer(hwnd)) {
@@ -215,6 +216,7 @@ int main() {
     ImGui::DestroyContext();
     DestroyWindow(hwnd);
     UnregisterClassW(wc.lpszClassName, wc.hInstance);
-    return 0;
+    // The loop can end while the game is clicked: the click under way gets its release.
+    return EndProgram(0);
 }
 

@@ -84,6 +84,19 @@ def unread_after(pid, seconds=10.0):
     return unread
 
 
+class _ClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+
+
 class _ScreenSaverInfo(ctypes.Structure):
     _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
                 ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong), ("event_mask", ctypes.c_ulong)]
@@ -118,6 +131,8 @@ def _xlib():
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XGetSelectionOwner.restype = ctypes.c_ulong
     x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
     return x11
 
 
@@ -299,6 +314,18 @@ class Desktop:
                 if xres.XResQueryClientPixmapBytes(c.display, client, ctypes.byref(pixmap_bytes)):
                     held["pixmap bytes"] += pixmap_bytes.value
         return held
+
+    def send_close(self, window):
+        """The close request a window manager sends when the user closes a window (WM_DELETE_WINDOW),
+        at once, without bringing the window in front first."""
+        with _Connection(self.env["DISPLAY"]) as c:
+            event = _XEvent()
+            m = event.xclient
+            m.type, m.window, m.format = _CLIENT_MESSAGE, int(window), 32
+            m.message_type = c.x11.XInternAtom(c.display, b"WM_PROTOCOLS", 0)
+            m.data[0] = c.x11.XInternAtom(c.display, b"WM_DELETE_WINDOW", 0)
+            c.x11.XSendEvent(c.display, int(window), 0, 0, ctypes.byref(event))
+            c.x11.XFlush(c.display)
 
     def selection_owner(self, name):
         """The window that owns the named selection on this display, or 0."""

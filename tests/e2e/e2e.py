@@ -280,6 +280,36 @@ class EndToEnd(unittest.TestCase):
         print("closed %.2f s after the close request" % took)
         self.assertLess(took, 10, "closed, not hung")
 
+    def test_12_closed_while_clicking_the_last_message_is_a_release(self):
+        # The close request comes while the user holds the button over the game, right after a
+        # press has reached it: the click thread is sleeping out the press. Blatant Mode holds each
+        # press for 80% of the cycle, so most requests fall inside one; three runs.
+        for run in range(3):
+            with self.subTest(run=run):
+                if self.scene.clicker.poll() is not None:  # closed by the test before
+                    self.scene.start_program(ARGS.clicker)
+                self.set_armed(True)
+                self.scene.click_panel(40, 146)  # Blatant Mode
+                start = self.log.mark()
+                self.hold_over_game()
+                deadline = time.time() + 10
+                while time.time() < deadline:
+                    posted = self.log.posted(start)
+                    if len(posted) >= 3 and posted[-1][1]:
+                        break
+                    time.sleep(0.001)
+                self.desktop.send_close(self.scene.panel)
+                try:
+                    status = self.scene.clicker.wait(30)
+                except Exception:  # noqa: BLE001: a hang is the failure reported below
+                    status = None
+                time.sleep(0.5)  # what it posted last has reached the game
+                self.release()
+                self.assertEqual(status, 0, "ended on the close request")
+                posted = self.log.posted(start)
+                self.assertGreaterEqual(len(posted), 3, "clicks before the close request")
+                self.assert_well_formed(posted)
+
 
 def main():
     global ARGS
