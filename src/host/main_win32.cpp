@@ -89,7 +89,7 @@ int main() {
     // The device and Dear ImGui's renderer on it. Where none can be made now (the program started
     // during a GPU reset), the loop makes it as it does after a loss.
     DeviceRecovery recovery;
-    if (!StartRenderer(hwnd)) NoteDeviceFailure(recovery, PacingClockMs());
+    if (!StartRenderer(hwnd, HardwareWanted(recovery))) NoteDeviceFailure(recovery, PacingClockMs(), false);
     else if (g_softwareDevice) NoteSoftwareDevice(recovery, PacingClockMs());
 
     ShowWindow(hwnd, SW_SHOWDEFAULT);
@@ -137,8 +137,9 @@ int main() {
         if (g_deviceLost) {
             g_deviceLost = false;
             if (RendererStarted()) {
+                const bool hardwareLost = !g_softwareDevice;
                 StopRenderer();
-                NoteDeviceFailure(recovery, now);
+                NoteDeviceFailure(recovery, now, hardwareLost);
             }
         }
         if (!RendererStarted()) {
@@ -151,19 +152,20 @@ int main() {
                 return EndProgram(status);
             }
             if (!DeviceRetryDue(recovery, now)) continue;
-            if (!StartRenderer(hwnd)) {
-                NoteDeviceFailure(recovery, now);
+            // The hardware first, unless its devices were lost before they showed a frame.
+            if (!StartRenderer(hwnd, HardwareWanted(recovery))) {
+                NoteDeviceFailure(recovery, now, false);
                 continue;
             }
             if (g_softwareDevice) NoteSoftwareDevice(recovery, now);
             swapChainOccluded = false;
             NoteEvent(redraw);  // the next frame shows the panel again
         } else if (g_softwareDevice && HardwareLookDue(recovery, now)) {
-            // Drawn on WARP since the hardware's device could not be made: back to the hardware
-            // once it can be made again.
+            // Drawn on WARP since the hardware's device could not be made, or was lost before it
+            // showed a frame: back to the hardware once a device can be made there again.
             if (SUCCEEDED(ProbeDevice(D3D_DRIVER_TYPE_HARDWARE))) {
                 StopRenderer();
-                recovery.retryAtMs = now;  // at once, and no failure
+                NoteHardwareBack(recovery, now);  // at once, and no failure
                 continue;
             }
             NoteHardwareLook(recovery, now);
@@ -205,7 +207,7 @@ int main() {
             const SwapResult shown = ClassifySwapResult(presented);
             swapChainOccluded = shown == SwapResult::Occluded;
             if (shown == SwapResult::DeviceLost) g_deviceLost = true;  // made again in the next pass
-            else if (SUCCEEDED(presented)) NoteFrameShown(recovery);
+            else if (SUCCEEDED(presented)) NoteFrameShown(recovery, g_softwareDevice);
             CountFrame();
         }
         Platform::SleepMs(PacingSleepMs(passStart, PacingClockMs(), refreshPeriodMs));

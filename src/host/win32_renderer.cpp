@@ -35,8 +35,8 @@ void ReleaseUnfinishedTextures() {
 
 }  // namespace
 
-bool StartRenderer(HWND hwnd) {
-    if (!CreateDeviceD3D(hwnd)) return false;
+bool StartRenderer(HWND hwnd, bool hardware) {
+    if (!CreateDeviceD3D(hwnd, hardware)) return false;
     ImGui_ImplDX11_Init(g_pd3dDevice, g_pd3dDeviceContext);
     g_backendStarted = true;
     return true;

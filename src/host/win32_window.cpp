@@ -29,7 +29,7 @@ SwapResult ClassifySwapResult(HRESULT hr) {
     }
 }
 
-bool CreateDeviceD3D(HWND hwnd) {
+bool CreateDeviceD3D(HWND hwnd, bool hardware) {
     DXGI_SWAP_CHAIN_DESC sd = {};
     sd.BufferCount = 2;
     sd.BufferDesc.Width = 0;
@@ -45,6 +45,7 @@ bool CreateDeviceD3D(HWND hwnd) {
     sd.Windowed = TRUE;
     sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
     for (D3D_DRIVER_TYPE driver : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
+        if (driver == D3D_DRIVER_TYPE_HARDWARE && !hardware) continue;
         g_softwareDevice = driver == D3D_DRIVER_TYPE_WARP;
         if (SUCCEEDED(CreateDeviceAndSwapChain(driver, &sd))) break;
         CleanupDeviceD3D();

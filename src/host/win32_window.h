@@ -33,9 +33,9 @@ enum class SwapResult { Fine, Occluded, DeviceLost };
 SwapResult ClassifySwapResult(HRESULT hr);
 
 // Makes the device, its immediate context and the swap chain on the window (the hardware driver
-// first, else the WARP software driver), and the render-target view; false, with nothing made,
-// where none can be made.
-bool CreateDeviceD3D(HWND hwnd);
+// first unless told not to, else the WARP software driver), and the render-target view; false,
+// with nothing made, where none can be made.
+bool CreateDeviceD3D(HWND hwnd, bool hardware = true);
 // Makes g_mainRenderTargetView on back buffer 0 of the swap chain.
 void CreateRenderTarget();
 // Releases the view, the swap chain, the context and the device; safe with any of them null.

@@ -3,13 +3,15 @@
 devices are stand-ins that keys remove (see losing_d3d_calls.cpp: F12 removes the device; F10 and
 the next device is removed while the font texture is made; F9 and the next one is removed as soon
 as it is made; F8 and every device after it is removed by its first present; F7 and only WARP's
-device can be made until F7 again; F11 and no device can be made any more), next to a logging
-game window on a private X display with a window manager.
+device can be made until F7 again; F6 and every hardware device is removed by its first present;
+F11 and no device can be made any more), next to a logging game window on a private X display
+with a window manager.
 
 After a loss the program makes its device again and the panel is drawn again: a screenshot of the
 panel shows it (the lost device's last frame was magenta), it follows the switch, and clicks still
-reach the game window. Losses that go on back off, and end in a message box and status 1 within a
-bound, without spinning meanwhile. And the program says what it needs where the shader compiler is
+reach the game window. A card whose devices are all lost at once gives way to WARP, which draws,
+and is tried again less and less often. Losses that go on back off, and end in a message box and
+status 1 within a bound, without spinning meanwhile. And the program says what it needs where the shader compiler is
 missing (Windows 7 without its update).
 
 usage: device_loss.py --clicker TEST_BUILD --game GAME_WINDOW --wine PREFIX [--screenshot PNG]
@@ -216,7 +218,31 @@ class DeviceLoss(unittest.TestCase):
         self.assertNotIn(n + 2, [e[2] for e in self.events("lost")], "not lost: only moved")
         self.assert_panel_drawn("back on the hardware")
 
-    def test_05_every_present_fails(self):
+    def test_05_a_card_that_loses_every_hardware_device(self):
+        # Its devices are made and lost by their first present: after two, WARP draws. The hardware
+        # is looked at 2 s later, and 4 s after that: each look finds it, tries it once, and is back
+        # on WARP; no message box.
+        n = self.made()
+        self.lose_device("F6")
+        self.wait_for("lost", n)
+        self.wait_for("device", n + 2)
+        self.assert_panel_drawn("on WARP, the hardware's devices lost")
+        self.wait_for("device", n + 6, timeout=40)
+        made = [e for e in self.events("device") if e[2] > n]
+        kinds = [e[3] for e in made][:6]
+        print("devices after the card's fault: %s at %s ms" % (kinds, [e[0] for e in made][:6]))
+        self.assertEqual(kinds, ["hardware", "warp", "hardware", "warp", "hardware", "warp"],
+                         "two hardware devices lost, then WARP, and the hardware tried once a look")
+        lost = {e[2] for e in self.events("lost")}
+        self.assertTrue({n + 1, n + 3, n + 5} <= lost, "each hardware device lost")
+        self.assertFalse({n + 2, n + 4, n + 6} & lost, "WARP's devices draw")
+        looks = [made[2][0] - made[1][0], made[4][0] - made[3][0]]
+        self.assertGreaterEqual(looks[0], 2000 * 0.9, "the first look 2 s after WARP: %s" % looks)
+        self.assertGreaterEqual(looks[1], 4000 * 0.9, "the next one twice as late: %s" % looks)
+        self.assertIsNone(self.wait_for_box(1), "no message box")
+        self.assert_panel_drawn("on WARP, after the looks")
+
+    def test_06_every_present_fails(self):
         s = self.scene
         n = self.made()
         self.lose_device("F8")
@@ -240,7 +266,7 @@ class DeviceLoss(unittest.TestCase):
         self.assertLess(cpu / wall, 0.75, "the program waits between attempts")
         self.assertEqual(self.close_box_and_wait(box), 1)
 
-    def test_06_no_device_any_more(self):
+    def test_07_no_device_any_more(self):
         self.restart()
         n = self.made()
         self.lose_device("F11")
@@ -250,7 +276,7 @@ class DeviceLoss(unittest.TestCase):
         self.assertEqual(self.made(), n, "no device made any more")
         self.assertEqual(self.close_box_and_wait(box), 1)
 
-    def test_07_no_shader_compiler(self):
+    def test_08_no_shader_compiler(self):
         """Windows 7 without the update that brings D3DCompiler_47.dll, played by Wine with its
         own copy of the DLL switched off."""
         d = self.desktop

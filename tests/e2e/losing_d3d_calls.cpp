@@ -10,7 +10,9 @@
 //   F9   the same, and the next device made is removed as soon as it is made (with the view of its
 //        swap chain), before its first frame;
 //   F8   the same, and from then on every device made is removed by its first present;
-//   F7   the same, and the hardware's device cannot be made (only WARP's) until F7 goes down again.
+//   F7   the same, and the hardware's device cannot be made (only WARP's) until F7 goes down again;
+//   F6   the same, and from then on every hardware device made is removed by its first present (a
+//        card that gives a device and loses it at once); WARP's draw.
 //
 // On stdout, with the milliseconds since the start: "device N hardware|warp" for each device
 // made, "lost N" when device N is removed, and "drawn on removed device N" when a frame is
@@ -30,6 +32,8 @@ bool g_announced = false;      // "lost" said for the current device
 bool g_refuseAll = false;      // no device can be made any more
 bool g_refuseHardware = false; // the hardware's device cannot be made
 Next g_next = Next::Fine;      // what becomes of the devices made next
+bool g_hardwareLostAtPresent = false;  // every hardware device is removed by its first present
+bool g_currentIsHardware = false;      // the current device is the hardware's
 bool g_removedAtBirth = false; // the current device was removed before its first frame
 
 unsigned Ms() {
@@ -72,7 +76,8 @@ HRESULT CreateDeviceAndSwapChain(D3D_DRIVER_TYPE driver, DXGI_SWAP_CHAIN_DESC* d
     g_pd3dDevice = g_device;
     g_announced = false;
     g_removedAtBirth = false;
-    Say("device", ++g_made, driver == D3D_DRIVER_TYPE_WARP ? " warp" : " hardware");
+    g_currentIsHardware = driver == D3D_DRIVER_TYPE_HARDWARE;
+    Say("device", ++g_made, g_currentIsHardware ? " hardware" : " warp");
     if (g_next == Next::LostWithTexture) {
         g_device->RemoveAfterNext(RemovableDevice::Made::Texture);
         g_next = Next::Fine;
@@ -86,10 +91,10 @@ HRESULT CreateDeviceAndSwapChain(D3D_DRIVER_TYPE driver, DXGI_SWAP_CHAIN_DESC* d
 }
 
 HRESULT PresentFrame() {
-    static bool keys[6] = {};
-    const int vks[6] = {VK_F12, VK_F11, VK_F10, VK_F9, VK_F8, VK_F7};
-    bool went[6];
-    for (int i = 0; i < 6; ++i) went[i] = WentDown(vks[i], &keys[i]);
+    static bool keys[7] = {};
+    const int vks[7] = {VK_F12, VK_F11, VK_F10, VK_F9, VK_F8, VK_F7, VK_F6};
+    bool went[7];
+    for (int i = 0; i < 7; ++i) went[i] = WentDown(vks[i], &keys[i]);
     if (went[5] && g_refuseHardware) {
         g_refuseHardware = false;  // the hardware is back; the device in use stays
         went[5] = false;
@@ -102,9 +107,11 @@ HRESULT PresentFrame() {
         if (went[3]) g_next = Next::LostAtOnce;
         if (went[4]) g_next = Next::LostAtPresent;
         g_refuseHardware = g_refuseHardware || went[5];
+        g_hardwareLostAtPresent = g_hardwareLostAtPresent || went[6];
         LoseCurrent();
     }
-    if (CurrentIsStandIn() && !g_device->removed() && g_next == Next::LostAtPresent) g_device->Remove();
+    const bool loseNow = g_next == Next::LostAtPresent || (g_hardwareLostAtPresent && g_currentIsHardware);
+    if (CurrentIsStandIn() && !g_device->removed() && loseNow) g_device->Remove();
     if (CurrentIsStandIn() && g_device->removed()) {
         if (g_removedAtBirth) Say("drawn on removed device", g_made);
         if (!g_announced) Say("lost", g_made);
