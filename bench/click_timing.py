@@ -392,7 +392,7 @@ def busy_desktop(args):
         args.busy_holds, args.hold_seconds, args.wm))
     print("| other windows | game class | press overshoot median / p99 | release overshoot median / p99 "
           "| achieved cps / expected mean | clicks | click thread CPU, armed, waiting, hotkey bound "
-          "| replies waited for per pass: button up / clicking |")
+          "| replies waited for per pass: button up / button up, the focus None / clicking |")
     print("|---|---|---|---|---|---|---|---|")
     for n, game_class, cpu, replies, c in rows:
         print("| %d | %s | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f | %d | %.2f %% | %s |" % (

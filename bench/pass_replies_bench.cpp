@@ -1,7 +1,8 @@
 // X requests that wait for a reply, per pass of the click thread, on the desktop as it is: armed,
-// with a hotkey bound, first with the left button up, then held (XTest, where the pointer is)
-// over the game window. The first pass of each phase is shown apart: it takes in what changed (the
-// window manager raises the window under a press, for one), and it waits a moment for that first.
+// with a hotkey bound, first with the left button up (with the focus where the window manager put
+// it, then None), then held (XTest, where the pointer is) over the game window. The first pass of
+// each phase is shown apart: it takes in what changed (the window manager raises the window under
+// a press, for one), and it waits a moment for that first.
 // Prints figures. usage: pass_replies_bench IDLE_PASSES CLICK_PASSES
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -22,6 +23,15 @@ void SetLeftButton(bool down) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return;
     XTestFakeButtonEvent(d, 1, down, CurrentTime);
+    XCloseDisplay(d);
+}
+
+// The focus None, as it is with no window manager once the window it was on goes away; or back on
+// the window under the pointer.
+void SetFocusNone(bool none) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    XSetInputFocus(d, none ? None : PointerRoot, RevertToPointerRoot, CurrentTime);
     XCloseDisplay(d);
 }
 
@@ -57,6 +67,9 @@ int main(int argc, char** argv) {
     ClickTimer timer(Platform::RandomSeed());
     bool hotkeyWasDown = false;
     Phase("button up", timer, hotkeyWasDown, idlePasses);
+    SetFocusNone(true);
+    Phase("button up, the focus None", timer, hotkeyWasDown, idlePasses);
+    SetFocusNone(false);
     SetLeftButton(true);
     Phase("clicking", timer, hotkeyWasDown, clickPasses);
     SetLeftButton(false);

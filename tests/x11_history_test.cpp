@@ -15,6 +15,10 @@
 //   that appeared since the layer's last call) is taken for that of the window that appeared
 //   last, or for another client's; the layer's table test covers those guesses, and here the
 //   window in front and the keys are not compared while such a grab holds.
+// - A grab already held when the layer starts (a locker's, the window manager's, a listed
+//   application's own) is another client's until its end: nothing is in front and the keys read
+//   as up meanwhile, whatever windows come, even where the application's own grab would change
+//   nothing.
 // - Lookups answer nothing while listed classes are still to be read: every comparison here
 //   comes after a settle, which reads them all.
 //
@@ -62,7 +66,10 @@ public:
         Open();
         reparenting_ = Chance(50);
         listKind_ = Pick(3);  // 0: a stacking list, 1: a plain list, 2: no window manager
+        if (Chance(30)) GrabBeforeTheStart();
         X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+        X11Layer::Sync();  // the layer's first look, as the program takes it when it starts
+        NoteSettled();
         TestDesktop::SetKey('K', true);
         TestDesktop::SetButton(Vk::LButton, true);
         bool agreed = true;
@@ -172,17 +179,17 @@ private:
     // named) or one with a number that names no window.
     void WriteList() {
         std::vector<::Window> list;
-        for (App& a : appList_) {
-            if (a.gone || !Viewable(a.w)) continue;
-            list.push_back(a.w);
-            a.managed = true;
-        }
+        for (App& a : appList_)
+            if (!a.gone && Viewable(a.w)) list.push_back(a.w);
         if (listKind_ == 0) std::shuffle(list.begin(), list.end(), rng_);
         std::string kind = "whole";
         if (!list.empty() && Chance(15)) {
             list.erase(list.begin() + Pick(static_cast<int>(list.size())));
             kind = "partial";
         }
+        // Managed as far as the layer can know: listed once, and followed until unmapped.
+        for (::Window w : list)
+            if (App* a = AppOf(w)) a->managed = true;
         if (Chance(10)) {
             if (App* a = RandomApp(false); a && a->gone) {
                 list.insert(list.begin(), a->w);
@@ -305,11 +312,11 @@ private:
                 App* a = RandomApp(true);
                 if (!a || !Viewable(a->w)) return;
                 const bool inside = Chance(40);
-                if (XGrabKeyboard(apps_, inside ? a->inner : a->w, False, GrabModeAsync, GrabModeAsync,
-                                  CurrentTime) != GrabSuccess)
-                    return;
+                const ::Window on = inside ? a->inner : a->w;
+                const bool heldBefore = GrabHeld();
+                if (XGrabKeyboard(apps_, on, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return;
                 XSync(apps_, False);
-                StartGrab(Holder::Game, a->w);
+                StartGrab(Holder::Game, a->w, on, heldBefore);
                 Say(std::to_string(a->w) + " grabs the keyboard" + (inside ? " inside it" : ""));
                 return;
             }
@@ -348,10 +355,11 @@ private:
             case 15:  // the window manager takes the keyboard on the root (cycling windows), or lets go
                 if (!wm) return;
                 if (Chance(50)) {
+                    const bool heldBefore = GrabHeld();
                     if (XGrabKeyboard(wm_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess)
                         return;
                     XSync(wm_, False);
-                    StartGrab(Holder::WindowManager, root_);
+                    StartGrab(Holder::WindowManager, root_, root_, heldBefore);
                     Say("the window manager grabs the keyboard");
                 } else {
                     XUngrabKeyboard(wm_, CurrentTime);
@@ -381,19 +389,72 @@ private:
         }
     }
 
+    // A grab that holds when the layer starts: a locker's, the window manager's on the root, or an
+    // application's own on its listed window. The layer cannot see it begin, nor tell whose it is.
+    void GrabBeforeTheStart() {
+        const int kind = Pick(3);
+        if (kind == 0) {
+            XSetWindowAttributes attrs{};
+            attrs.override_redirect = True;
+            locker_ = XCreateWindow(lockers_, root_, 0, 0, 1280, 1024, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                    CWOverrideRedirect, &attrs);
+            XMapRaised(lockers_, locker_);
+            XSync(lockers_, False);
+            if (XGrabKeyboard(lockers_, locker_, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return;
+            XSync(lockers_, False);
+            grab_ = Holder::Locker;
+            grabWindow_ = grabOn_ = locker_;
+            Say("before the start, a locker takes the keyboard");
+        } else if (kind == 1 && listKind_ != 2) {
+            if (XGrabKeyboard(wm_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return;
+            XSync(wm_, False);
+            grab_ = Holder::WindowManager;
+            grabWindow_ = grabOn_ = root_;
+            Say("before the start, the window manager grabs the keyboard");
+        } else if (kind == 2 && listKind_ != 2) {
+            App a;
+            a.w = XCreateSimpleWindow(apps_, root_, 40, 40, 100, 80, 0, 0, 0);
+            SetClass(a.w, kClasses[Pick(3)]);
+            a.inner = XCreateSimpleWindow(apps_, a.w, 5, 5, 20, 20, 0, 0, 0);
+            XMapWindow(apps_, a.inner);
+            XMapWindow(apps_, a.w);
+            XSync(apps_, False);
+            appList_.push_back(a);
+            WriteList();
+            SetActive(a.w);
+            XSetInputFocus(wm_, a.w, RevertToPointerRoot, CurrentTime);
+            XSync(wm_, False);
+            if (XGrabKeyboard(apps_, a.w, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return;
+            XSync(apps_, False);
+            grab_ = Holder::Game;
+            grabWindow_ = grabOn_ = a.w;
+            Say("before the start, " + std::to_string(a.w) + " is listed, activated and grabs the keyboard");
+        } else {
+            return;
+        }
+        predating_ = true;
+        grabUnseen_ = true;
+    }
+
     void GrabLocker() {
+        const bool heldBefore = GrabHeld();
         if (XGrabKeyboard(lockers_, locker_, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return;
         XSync(lockers_, False);
-        StartGrab(Holder::Locker, locker_);
+        StartGrab(Holder::Locker, locker_, locker_, heldBefore);
         Say("the locker takes the keyboard");
     }
 
-    // A grab began (or moved). The layer sees it begin where the focus was not None and the
-    // window that takes it was there at the layer's last call; a locker's or a menu's window that
-    // came since tells whose it is all the same.
-    void StartGrab(Holder holder, ::Window w) {
+    // A grab began (or moved), of holder (the window it belongs to: an application's, the
+    // locker's, the root) on the window on. The layer sees it begin where the focus was not None
+    // and the window that takes it was there at the layer's last call; a locker's or a menu's
+    // window that came since tells whose it is all the same. A client that grabs again on the
+    // window it holds the keyboard on changes nothing the layer can see: its grab goes on.
+    void StartGrab(Holder holder, ::Window w, ::Window on, bool heldBefore) {
+        if (heldBefore && on == grabOn_) return;
         grab_ = holder;
         grabWindow_ = w;
+        grabOn_ = on;
+        predating_ = false;
         const bool known = w == root_ || holder == Holder::Locker ||
                            std::find(known_.begin(), known_.end(), w) != known_.end();
         grabUnseen_ = Focus() == None || !known;
@@ -410,7 +471,10 @@ private:
     bool Compare(std::string* report, int* unseenSkips, int* plainSkips) {
         SyncAll();
         X11Layer::Sync();
-        if (!GrabHeld()) grab_ = Holder::Nobody;
+        if (!GrabHeld()) {
+            grab_ = Holder::Nobody;
+            predating_ = false;
+        }
         bool agreed = true;
         auto expect = [&](bool ok, const std::string& what) {
             if (!ok) {
@@ -442,7 +506,15 @@ private:
                                        ", a fresh query " + std::to_string(fresh));
         }
         const ::Window freshFront = X11Layer::QueriedForegroundWindow();
-        if (grab_ != Holder::Nobody && grabUnseen_) {
+        if (grab_ != Holder::Nobody && predating_) {
+            // Held since before the layer started: the safe side, nothing in front and the keys up,
+            // until the grab's end is seen, whoever holds it.
+            const Platform::Window front = Platform::ForegroundWindow();
+            const bool key = Platform::IsKeyDown('K'), button = Platform::IsKeyDown(Vk::LButton);
+            expect(front == 0, "the window in front, behind a grab held since before the start: the layer " +
+                                   std::to_string(front) + ", expected none");
+            expect(!key && !button, "the held key and button read as down behind a grab held since before the start");
+        } else if (grab_ != Holder::Nobody && grabUnseen_) {
             ++*unseenSkips;
         } else {
             // A window that the window manager does not manage holds the keyboard: nothing is in
@@ -468,13 +540,14 @@ private:
     unsigned seed_;
     std::string log_;
     Display *apps_ = nullptr, *wm_ = nullptr, *lockers_ = nullptr, *probe_ = nullptr;
-    ::Window root_ = 0, probeWindow_ = 0, locker_ = 0, active_ = 0, grabWindow_ = 0;
+    ::Window root_ = 0, probeWindow_ = 0, locker_ = 0, active_ = 0, grabWindow_ = 0, grabOn_ = 0;
     std::vector<App> appList_;
     std::vector<::Window> list_, known_;
     bool reparenting_ = false;
     int listKind_ = 0;
     Holder grab_ = Holder::Nobody;
     bool grabUnseen_ = false;
+    bool predating_ = false;  // the grab that holds was taken before the layer started
 };
 
 int EnvInt(const char* name, int fallback) {

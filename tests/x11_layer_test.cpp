@@ -636,6 +636,12 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
         showLocker(width, height);
         grabLocker();
     };
+    // A locker that grabs the keyboard on the root, with no window of its own.
+    auto lockRoot = [&] {
+        ASSERT_EQ(XGrabKeyboard(lockers, DefaultRootWindow(lockers), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+                  GrabSuccess);
+        XSync(lockers, False);
+    };
     auto unlock = [&] {
         XUngrabKeyboard(lockers, CurrentTime);
         if (locker) XDestroyWindow(lockers, locker);
@@ -806,6 +812,40 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
                unlock();
            },
            true, nullptr, true}}},
+        // A grab known to hold before a window existed is not that window's, until its end is seen.
+        {"a locker's grab on the root, found as the layer starts, and a game mapped, listed and focused behind it",
+         [&] {
+             otherAlone();
+             lockRoot();
+             X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+         },
+         {{[&] {
+               game = Create("LWJGL", "game", 30, 40);
+               mapped(game);
+               listed({other, game});
+               activate(game);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}}},
+        {"a grab met while the focus is None, and a client listed and focused behind it",
+         [&] {
+             desktop();
+             activate(game);
+             focusOn(None);
+         },
+         {{[&] {
+               lockRoot();
+               SetRootList("_NET_ACTIVE_WINDOW", {game});  // named again: something happened
+           },
+           false, none, false},
+          {[&] {
+               late = Create("Other", "late", 500, 40);
+               mapped(late);
+               listed({other, game, late});
+               activate(late);
+           },
+           false, none, false},
+          {[&] { unlock(); }, false, &late, true}}},
     };
     for (const Story& story : stories) {
         story.before();
@@ -870,6 +910,55 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
         Settle();
     }
     XCloseDisplay(lockers);
+}
+
+TEST_F(X11LayerTest, WhileTheFocusIsNoneAGrabThatSendsNothingIsFoundBeforeAClick) {
+    // The game listed and named active, a locker's window already up, and the focus None: the
+    // locker's grab sends no event. Nothing happens meanwhile, and the layer asks the server
+    // nothing; once the window in front is asked for (the button held over the game), it asks, at
+    // most every 100 ms, and no click goes behind the locker.
+    Display* lockers = XOpenDisplay(nullptr);
+    ASSERT_NE(lockers, nullptr);
+    const ::Window game = Create("LWJGL", "game", 30, 40);
+    XMapWindow(display, game);
+    SetRootList("_NET_CLIENT_LIST_STACKING", {game});
+    SetRootList("_NET_ACTIVE_WINDOW", {game});
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    const ::Window locker = XCreateWindow(lockers, DefaultRootWindow(lockers), 0, 0, 1280, 1024, 0, CopyFromParent,
+                                          InputOutput, CopyFromParent, CWOverrideRedirect, &attrs);
+    XMapRaised(lockers, locker);
+    XSync(lockers, False);
+    XSetInputFocus(display, None, RevertToNone, CurrentTime);
+    Settle();
+    ASSERT_EQ(Platform::ForegroundWindow(), game);
+
+    State::enabled = true;
+    ClickTimer timer(7);
+    bool hotkeyWasDown = false;
+    ASSERT_EQ(XGrabKeyboard(lockers, locker, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(lockers, False);
+    const int idle = RepliesOnThisThread();
+    for (int i = 0; i < 200; ++i) ClickerPass(timer, hotkeyWasDown);  // the button up
+    EXPECT_EQ(RepliesOnThisThread() - idle, 0) << "asked while nothing happened and nothing was to be clicked";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    Set(Vk::LButton, true);
+    Settle();
+    PostedSinceLastLook(display);
+    const int clicking = RepliesOnThisThread();
+    for (int i = 0; i < 3; ++i) ClickerPass(timer, hotkeyWasDown);
+    EXPECT_LE(RepliesOnThisThread() - clicking, 1) << "asked at most once in 100 ms";
+    EXPECT_TRUE(PostedSinceLastLook(display).empty()) << "a click behind the locker";
+    EXPECT_EQ(Platform::ForegroundWindow(), 0u);
+    EXPECT_FALSE(Platform::IsKeyDown(Vk::LButton)) << "the keys read as up behind the locker";
+
+    XUngrabKeyboard(lockers, CurrentTime);
+    XDestroyWindow(lockers, locker);
+    XSync(lockers, False);
+    XCloseDisplay(lockers);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    Settle();
 }
 
 TEST_F(X11LayerTest, EventsThatAnotherClientSendsAreNotBelieved) {
@@ -1220,8 +1309,14 @@ TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
         const char* what;
         bool held;
         int passes;
+        bool focusNone;  // with no window manager, the focus is None once the window it was on goes
+                         // away: a grab taken then sends nothing, and the layer asks only when
+                         // something happens
     };
-    for (const Phase& phase : {Phase{"waiting, button up", false, 50}, Phase{"clicking", true, 4}}) {
+    for (const Phase& phase : {Phase{"waiting, button up", false, 50, false},
+                               Phase{"waiting, button up, the focus None", false, 200, true},
+                               Phase{"clicking", true, 4, false}}) {
+        XSetInputFocus(display, phase.focusNone ? None : PointerRoot, RevertToNone, CurrentTime);
         Set(1, phase.held);
         Settle();
         ClickerPass(timer, hotkeyWasDown);  // takes in what changed: the desktop, the positions

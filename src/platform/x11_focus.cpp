@@ -1,6 +1,7 @@
 // Who holds the keyboard on X11: the focus and keyboard grabs, followed from focus events
 // (x11_layer.h tells how).
 #include <algorithm>
+#include <chrono>
 
 #include "platform/x11_layer.h"
 
@@ -10,10 +11,21 @@ namespace {
 
 using Holder = KeyboardState::Holder;
 
+// A window comes at the root (made there, mapped, or framed): when, for the guesses of whose a
+// grab is. The record is dropped when the window is listed or destroyed, and is bounded: a window
+// without one counts as there before the start, which never takes a guessed grab.
+constexpr size_t kAppearancesKept = 4096;
+
+void NoteAppeared(KeyboardState& k, ::Window w) {
+    if (k.appearedIn.size() >= kAppearancesKept) k.appearedIn.clear();
+    k.appearedIn[w] = k.drain;
+}
+
 // A top-level window of the root: its events are followed for the focus, and it counts as new.
 void AddTop(Layer& layer, ::Window w, bool overrideRedirect) {
     layer.keyboard.tops[w] = overrideRedirect;
     layer.keyboard.appeared = true;
+    NoteAppeared(layer.keyboard, w);
     SelectFollowed(layer, w);
 }
 
@@ -31,14 +43,20 @@ void ReadTops(Layer& layer) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(layer.display, children[i], &a) || children[i] == layer.keyboard.probe) continue;
         AddTop(layer, children[i], a.override_redirect);
+        layer.keyboard.appearedIn.erase(children[i]);  // there before the start
         if (a.override_redirect && a.map_state != IsUnmapped) layer.keyboard.newOverrides.push_back(children[i]);
     }
     if (children) XFree(children);
 }
 
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 // Whether any client holds the keyboard now: a grab of the layer's own unmapped window fails,
 // with AlreadyGrabbed while another client holds it, and else with GrabNotViewable.
 bool GrabHeld(Layer& layer) {
+    layer.keyboard.askedAtMs = NowMs();
     const int answer =
         XGrabKeyboard(layer.display, layer.keyboard.probe, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (answer == GrabSuccess) {
@@ -120,6 +138,8 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
             return true;
         case MapNotify:
             if (event.xmap.event != root) return false;
+            k.stirred = true;
+            NoteAppeared(k, event.xmap.window);
             if (event.xmap.override_redirect && k.tops.count(event.xmap.window))
                 k.newOverrides.push_back(event.xmap.window);
             return true;
@@ -127,14 +147,17 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
             if (event.xreparent.event != root) return false;
             if (event.xreparent.parent == root) AddTop(layer, event.xreparent.window, event.xreparent.override_redirect);
             else RemoveTop(layer, event.xreparent.window);
+            NoteAppeared(k, event.xreparent.window);  // framed: about to be mapped in its frame
             return true;
         case DestroyNotify:
             if (event.xdestroywindow.event != root) return false;
             k.tops.erase(event.xdestroywindow.window);
+            k.appearedIn.erase(event.xdestroywindow.window);
             Forget(k.newOverrides, event.xdestroywindow.window);
             return true;
         case UnmapNotify:
             if (event.xunmap.event != root) return false;
+            k.stirred = true;
             Forget(k.newOverrides, event.xunmap.window);  // gone again: it holds no grab
             return true;
         case ConfigureNotify:
@@ -150,6 +173,7 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
     }
     const XFocusChangeEvent& f = event.xfocus;
     if (f.detail == NotifyPointer) return true;  // the window under the pointer, not the focus
+    k.stirred = true;
     if (f.window == root && f.detail == NotifyDetailNone) k.focusNone = f.type == FocusIn;
     switch (f.mode) {
         case NotifyNormal:  // a change of focus with no grab
@@ -168,41 +192,75 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
 
 void NoteListedClient(Layer& layer, ::Window w) {
     KeyboardState& k = layer.keyboard;
-    k.newClients.push_back(w);
+    const auto seen = k.appearedIn.find(w);
+    k.newClients.push_back({w, seen == k.appearedIn.end() ? 0 : seen->second});
+    if (seen != k.appearedIn.end()) k.appearedIn.erase(seen);
     k.appeared = true;
     if (k.holder == Holder::Other && k.client == w) Hold(k, Holder::Client, w);
 }
+
+void NoteStir(Layer& layer) { layer.keyboard.stirred = true; }
+
+namespace {
+
+// The newly listed client that may hold a grab first known in the drain heldSince: the one that
+// appeared last, after the layer started and no later than that drain. None while the focus is
+// None, where a locker's grab is as likely and the safe guess is taken.
+::Window GrabCandidate(const KeyboardState& k) {
+    if (k.focusNone) return 0;
+    for (auto it = k.newClients.rbegin(); it != k.newClients.rend(); ++it)
+        if (it->appearedIn != 0 && it->appearedIn <= k.heldSince) return it->window;
+    return 0;
+}
+
+// Asks the server whether a grab holds, and settles whose it is where the events did not say.
+void Ask(Layer& layer) {
+    KeyboardState& k = layer.keyboard;
+    if (!GrabHeld(layer)) {
+        Hold(k, Holder::Nobody);
+        k.heldSince = 0;
+        return;
+    }
+    const bool firstKnown = k.holder == Holder::Unknown || k.holder == Holder::Nobody;
+    if (k.heldSince == 0) k.heldSince = k.drain;
+    // A grab that began where the layer could not see it: a locker or a menu that came holds it,
+    // that much is sure. Else a newly listed client's that was there when the grab was first known
+    // (a game that grabbed as it was mapped, or before the window manager listed it); else
+    // another client's, and it stays so until its end is seen.
+    const ::Window candidate = GrabCandidate(k);
+    if (firstKnown && !k.newOverrides.empty()) Hold(k, Holder::Other);
+    else if ((firstKnown || (k.holder == Holder::Other && k.guessed)) && candidate) Hold(k, Holder::Client, candidate, true);
+    else if (firstKnown) Hold(k, Holder::Other, 0, true);
+}
+
+}  // namespace
 
 void SettleKeyboard(Layer& layer) {
     KeyboardState& k = layer.keyboard;
     if (!layer.windows.tracked) return;
     const bool appeared = k.appeared || !k.newOverrides.empty();
-    // Ask where the events leave it open: a grab whose window was not followed, windows that
-    // appeared since the last call (they may have grabbed before the layer followed them), and
-    // while the focus is None, where a grab sends nothing.
-    const bool ask = k.holder == Holder::Unknown || ((k.guessed || k.holder == Holder::Nobody) && appeared) ||
-                     (k.focusNone && k.holder == Holder::Nobody);
-    if (ask) {
-        if (!GrabHeld(layer)) {
-            Hold(k, Holder::Nobody);
-        } else if (k.holder == Holder::Unknown || k.holder == Holder::Nobody) {
-            // A grab that began where the layer could not see it. A locker or a menu that came
-            // holds it: that much is sure. A newly listed client may be a game that grabbed as it
-            // was mapped (with the focus on another window: where it is None, a locker's grab is
-            // as likely, and the safe guess is taken). Else another client's, until a client is
-            // listed.
-            if (!k.newOverrides.empty()) Hold(k, Holder::Other);
-            else if (!k.newClients.empty() && !k.focusNone) Hold(k, Holder::Client, k.newClients.back(), true);
-            else Hold(k, Holder::Other, 0, true);
-        } else if (k.holder == Holder::Other && k.guessed && !k.newClients.empty() && !k.focusNone) {
-            // A game that grabbed before it was listed. (A locker or a menu that comes while
-            // another client holds the keyboard cannot take it.)
-            Hold(k, Holder::Client, k.newClients.back(), true);
-        }
-    }
+    // Where the events leave it open: a grab whose window was not followed; windows that appeared
+    // (they may have grabbed before the layer followed them); while the focus is None, where a grab
+    // sends nothing, anything that happened.
+    const bool unsure = k.holder == Holder::Nobody || k.guessed;
+    if (k.holder == Holder::Unknown || (unsure && appeared) || (k.focusNone && unsure && k.stirred)) Ask(layer);
+    // A grab's start or end seen in the events: the grab that holds is known from this drain.
+    if (k.holder == Holder::Nobody) k.heldSince = 0;
+    else if (k.heldSince == 0) k.heldSince = k.drain;
     k.newOverrides.clear();
     k.newClients.clear();
     k.appeared = false;
+    k.stirred = false;
+    ++k.drain;
+}
+
+void RecheckUnseenGrab(Layer& layer) {
+    KeyboardState& k = layer.keyboard;
+    if (!layer.windows.tracked || !k.focusNone || !(k.holder == Holder::Nobody || k.guessed)) return;
+    if (NowMs() - k.askedAtMs < 100.0) return;
+    Ask(layer);
+    if (k.holder == Holder::Nobody) k.heldSince = 0;
+    else if (k.heldSince == 0) k.heldSince = k.drain;
 }
 
 bool KeyboardTakenAway(Layer& layer) {

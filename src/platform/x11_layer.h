@@ -85,10 +85,18 @@ struct WindowState {
 // or the one at the root above it, says whose it is. Two cases send nothing the layer can see: a
 // grab taken while the focus is None, and one taken on a window that appeared since the layer's
 // last call. Then the layer asks the server whether a grab holds (a grab of an unmapped window of
-// its own, which fails and changes nothing), and takes the grab for that of the window that
-// appeared last: an override-redirect window (a locker, a menu) before a newly listed client (a
-// game that grabs as soon as it is mapped); for another client's where nothing appeared. Such a
-// guess is asked again when windows appear.
+// its own, which fails and changes nothing): when windows appear, when something happens while the
+// focus is None (a focus or map event, a change of the active window), and, while the focus is
+// None, at most every 100 ms when the window in front is asked for (a game about to be clicked);
+// never while nothing happens and nothing is to be clicked.
+//
+// A grab whose start the layer did not see is taken for that of the window that appeared last: an
+// override-redirect window (a locker, a menu) before a newly listed client (a game that grabs as
+// soon as it is mapped); else for another client's. A client can have taken it only if its window
+// appeared no later than the grab was first known to hold: one that came afterwards (a game mapped
+// behind a locker, or behind a grab found while the focus was None) is never given it, until an
+// end of that grab is seen. Neither are the clients already there when the layer starts: a grab
+// held then is another client's until it ends.
 //
 // While a window that no window manager lists holds the keyboard (a locker, a menu, the window
 // manager itself on the root), nothing is in front and every key and button reads as up, as
@@ -103,10 +111,21 @@ struct KeyboardState {
                                // with Other, where known: the unlisted window at the root that does
     bool guessed = false;      // the holder was taken without seeing the grab begin
     bool focusNone = false;    // the focus is None: a grab taken meanwhile sends no event
+    bool stirred = false;      // a focus or map event, or a new active window, since the last drain
     ::Window probe = 0;        // an unmapped window of the layer's own, to ask whether a grab holds
+    unsigned long drain = 1;   // the drain under way, counted from 1; 0 stands for before the start
+    unsigned long heldSince = 0;  // the drain in which the grab that holds was first known; 0: none
+    double askedAtMs = -1e9;      // when the server was last asked, on the steady clock
     std::unordered_map<::Window, bool> tops;  // the root's children, followed: override-redirect or not
+    // The drain in which each window last appeared at the root (made, mapped or framed), until it is
+    // listed or destroyed; a window missing here was there before the layer started.
+    std::unordered_map<::Window, unsigned long> appearedIn;
     std::vector<::Window> newOverrides;       // override-redirect windows mapped since the last drain
-    std::vector<::Window> newClients;         // clients listed since the last drain, bottom to top
+    struct NewClient {
+        ::Window window;
+        unsigned long appearedIn;  // the drain in which its window appeared at the root; 0: before the start
+    };
+    std::vector<NewClient> newClients;        // clients listed since the last drain, bottom to top
     bool appeared = false;                    // and any window at the root made or listed since then
 };
 
@@ -159,11 +178,17 @@ void StartKeyboard(Layer& layer, bool track);
 bool HandleFocusEvent(Layer& layer, const XEvent& event);
 // A client came into the list.
 void NoteListedClient(Layer& layer, ::Window w);
+// Something happened that, while the focus is None, may hide a grab: a map or unmap of a client,
+// a change of the active window.
+void NoteStir(Layer& layer);
 // Settles who holds the keyboard once a drain has taken in what arrived; asks the server where the
 // events cannot tell.
 void SettleKeyboard(Layer& layer);
 // A window that no window manager lists holds the keyboard: nothing is in front, keys read as up.
 bool KeyboardTakenAway(Layer& layer);
+// The window in front is asked for: while the focus is None, where a grab sends no event, asks the
+// server again whether one holds, at most every 100 ms.
+void RecheckUnseenGrab(Layer& layer);
 
 // For tests: the layer on a new connection, following events or querying the server on every
 // call (or through the core protocol alone, as on a server without XInput 2); a round trip after

@@ -248,7 +248,10 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
             const XPropertyEvent& p = event.xproperty;
             if (p.window == layer.root) {
                 if (p.atom == layer.netClientListStacking || p.atom == layer.netClientList) ws.listStale = true;
-                if (p.atom == layer.netActiveWindow) ws.activeStale = true;
+                if (p.atom == layer.netActiveWindow) {
+                    ws.activeStale = true;
+                    NoteStir(layer);
+                }
             } else if (p.atom == XA_WM_CLASS) {
                 if (Client* c = client(p.window)) {
                     c->classRead = false;
@@ -264,11 +267,13 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
             if (Client* c = client(event.xmap.window)) {
                 c->mappedAt = ++ws.mapCount;
                 c->unmapped = false;
+                NoteStir(layer);
             }
             return true;
         case UnmapNotify: {
             auto it = ws.clients.find(event.xunmap.window);
             if (it == ws.clients.end()) return true;
+            NoteStir(layer);
             if (Listed(ws, it->first)) it->second.unmapped = true;
             else StopFollowing(layer, it);  // withdrawn, and the list already left it out
             return true;
@@ -332,6 +337,7 @@ namespace {
 ::Window ActiveWindow(Layer& layer) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryActiveWindow(layer);
+    RecheckUnseenGrab(layer);
     if (KeyboardTakenAway(layer)) return 0;
     const ::Window active = FollowedActive(layer);
     return ws.activePresent ? active : FocusedTopLevel(layer);
