@@ -2,8 +2,11 @@
 // characters without splitting one; and the names of the system the tests run on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/key_name.h"
 #include "platform/platform.h"
@@ -86,6 +89,85 @@ TEST(Win32KeyNames, TheLayerNamesKeysInTheLayoutsLetters) {
         EXPECT_STREQ(buf, c.name) << c.vk;
     }
     UseKeyNameCall(nullptr);
+}
+
+namespace {
+
+// A US English Windows, as it names the keys that share a scan code with a keypad key: the keypad
+// key without the extended-key bit (24), the other key with it. The keys that have no such twin
+// are named alike either way, but what each was asked with is kept.
+struct Asked {
+    int scan;
+    bool extended;
+};
+std::vector<Asked> g_asked;
+
+int WINAPI UsEnglish(LONG data, LPWSTR out, int cap) {
+    const int scan = (data >> 16) & 0xFF;
+    const bool extended = (data >> 24) & 1;
+    g_asked.push_back({scan, extended});
+    struct Name {
+        int scan;
+        const wchar_t *plain, *extended;
+    };
+    static const Name kNames[] = {
+        {0x4B, L"Num 4", L"Left"},      {0x4D, L"Num 6", L"Right"},     {0x48, L"Num 8", L"Up"},
+        {0x50, L"Num 2", L"Down"},      {0x52, L"Num 0", L"Insert"},    {0x53, L"Num Del", L"Delete"},
+        {0x47, L"Num 7", L"Home"},      {0x4F, L"Num 1", L"End"},       {0x49, L"Num 9", L"Page Up"},
+        {0x51, L"Num 3", L"Page Down"}, {0x1D, L"Ctrl", L"Right Ctrl"}, {0x38, L"Alt", L"Right Alt"},
+        {0x35, L"/", L"Num /"},         {0x45, L"Pause", L"Num Lock"},  {0x1E, L"A", L"A"},
+        {0x2C, L"Z", L"Z"},             {0x3B, L"F1", L"F1"},           {0x58, L"F12", L"F12"},
+    };
+    for (const Name& n : kNames) {
+        if (n.scan != scan) continue;
+        const wchar_t* name = extended ? n.extended : n.plain;
+        const int length = static_cast<int>(wcslen(name));
+        if (length + 1 > cap) return 0;
+        wcscpy(out, name);
+        return length;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The keys that the keyboard sends with the E0 prefix are named as themselves, not after the
+// keypad's keys or the left Ctrl; the others are asked as before, without the extended-key bit.
+TEST(Win32KeyNames, ExtendedKeysGetTheirOwnNames) {
+    UseKeyNameCall(UsEnglish);
+    struct Case {
+        int vk;
+        const char* name;
+        bool extended;
+    };
+    const Case cases[] = {
+        {VK_LEFT, "Left", true},      {VK_RIGHT, "Right", true},   {VK_UP, "Up", true},
+        {VK_DOWN, "Down", true},      {VK_INSERT, "Insert", true}, {VK_DELETE, "Delete", true},
+        {VK_HOME, "Home", true},      {VK_END, "End", true},       {VK_PRIOR, "Page Up", true},
+        {VK_NEXT, "Page Down", true}, {VK_RCONTROL, "Right Ctrl", true},
+        {VK_LCONTROL, "Ctrl", false}, {VK_CONTROL, "Ctrl", false},
+        {'A', "A", false},            {'Z', "Z", false},           {VK_F1, "F1", false}, {VK_F12, "F12", false},
+    };
+    for (const Case& c : cases) {
+        g_asked.clear();
+        char buf[kKeyNameBytes];
+        Platform::KeyNameText(c.vk, buf, sizeof buf);
+        EXPECT_STREQ(buf, c.name) << "code " << c.vk;
+        ASSERT_EQ(g_asked.size(), 1u) << "code " << c.vk;
+        EXPECT_EQ(g_asked[0].extended, c.extended) << "code " << c.vk << ": the extended-key bit";
+    }
+    UseKeyNameCall(nullptr);
+}
+
+// The argument itself, for the keys whose scan codes the system's table may not give as Windows
+// does: the documented extended keys have bit 24, and nothing but the scan code otherwise.
+TEST(Win32KeyNames, TheArgumentCarriesTheExtendedKeyBitForTheDocumentedKeys) {
+    const int extended[] = {VK_PRIOR, VK_NEXT, VK_END,      VK_HOME,  VK_LEFT,    VK_UP,  VK_RIGHT, VK_DOWN, VK_INSERT,
+                            VK_DELETE, VK_RCONTROL, VK_RMENU, VK_DIVIDE, VK_NUMLOCK, VK_LWIN, VK_RWIN, VK_APPS};
+    for (int vk = 0; vk < 256; ++vk) {
+        const bool listed = std::find(std::begin(extended), std::end(extended), vk) != std::end(extended);
+        EXPECT_EQ(KeyNameArgument(vk, 0x4B), 0x4BL << 16 | (listed ? 1L << 24 : 0)) << "code " << vk;
+    }
 }
 
 // The system's own names (Wine's, under the X server's layout): UTF-8 that the panel can draw.

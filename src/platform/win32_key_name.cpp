@@ -14,6 +14,23 @@ int KeyNameFromUtf16(const wchar_t* name, char* buf, int cap) {
     return CopyKeyName(whole, buf, cap);
 }
 
+LONG KeyNameArgument(int vk, UINT scan) {
+    LONG argument = static_cast<LONG>(scan & 0xFF) << 16;
+    switch (vk) {
+        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
+        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+        case VK_INSERT: case VK_DELETE:
+        case VK_RCONTROL: case VK_RMENU:
+        case VK_DIVIDE: case VK_NUMLOCK:
+        case VK_LWIN: case VK_RWIN: case VK_APPS:
+            argument |= 1L << 24;
+            break;
+        default:
+            break;
+    }
+    return argument;
+}
+
 namespace {
 KeyNameCall g_keyNameCall = nullptr;
 }  // namespace

@@ -15,6 +15,15 @@ constexpr int kKeyNameUnits = 64;
 // as every key name is (platform/key_name.h); the bytes written.
 int KeyNameFromUtf16(const wchar_t* name, char* buf, int cap);
 
+// The argument of GetKeyNameTextW for a code whose scan code is scan: the scan code in bits 16 to
+// 23, and the extended-key bit (24) for the keys that the keyboard sends with the E0 prefix
+// (Windows documents them: the arrows, Insert, Delete, Home, End, Page Up and Page Down, the right
+// Ctrl and Alt, the keypad's divide, Num Lock, the Windows and menu keys). Without it Windows
+// names them after the keypad's keys that share their scan codes ("Num 4" for Left) and the right
+// Ctrl "Ctrl". The system's MapVirtualKeyW does not say which keys are extended everywhere (Wine
+// gives Left as 0x4B, without the E0 that Windows gives), so the list decides.
+LONG KeyNameArgument(int vk, UINT scan);
+
 // The system's GetKeyNameTextW, which the layer's KeyNameText calls, or a stand-in for it: tests
 // play a German or Russian Windows with one. Null: the system's again.
 using KeyNameCall = int(WINAPI*)(LONG, LPWSTR, int);

@@ -96,7 +96,7 @@ int KeyNameText(int vk, char* buf, int cap) {
     if (vk < 0 || vk > 255) return 0;
     const UINT scan = MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
     wchar_t name[kKeyNameUnits];
-    if (CurrentKeyNameCall()(static_cast<LONG>(scan) << 16, name, kKeyNameUnits) == 0) return 0;
+    if (CurrentKeyNameCall()(KeyNameArgument(vk, scan), name, kKeyNameUnits) == 0) return 0;
     return KeyNameFromUtf16(name, buf, cap);
 }
 

@@ -51,7 +51,7 @@ std::bitset<256> QueryKeys(Layer& layer) {
 }
 
 bool KeyDownIn(const Layer& layer, const std::bitset<256>& keys, int vk) {
-    for (KeyCode code : layer.keycodes[vk])
+    for (KeyCode code : layer.keymap.keys[vk])
         if (code != 0 && keys[code]) return true;
     return false;
 }
@@ -126,7 +126,7 @@ bool KeyDown(Layer& layer, int vk) {
 
 bool QueryKeyDown(Layer& layer, int vk) {
     if (int button = X11Keymap::ButtonOf(vk)) return QueryButtons(layer)[button];
-    if (layer.keycodes[vk][0] == 0) return false;
+    if (layer.keymap.keys[vk][0] == 0) return false;
     return KeyDownIn(layer, QueryKeys(layer), vk);
 }
 

@@ -4,24 +4,22 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
-#include <xkbcommon/xkbcommon.h>
-
 #include <bitset>
-#include <cstdio>
 #include <cstring>
-#include <map>
+#include <vector>
 
 namespace {
 
+// The codes of the symbols that the keys outside the main block type.
 struct KeyMapping {
     int vk;
-    KeySym syms[2];
+    KeySym syms[3];
 };
 
 constexpr KeyMapping kKeyMappings[] = {
     {0x03, {XK_Cancel}}, {0x08, {XK_BackSpace}}, {0x09, {XK_Tab}}, {0x0C, {XK_Clear}},
     {0x0D, {XK_Return, XK_KP_Enter}}, {0x10, {XK_Shift_L, XK_Shift_R}},
-    {0x11, {XK_Control_L, XK_Control_R}}, {0x12, {XK_Alt_L, XK_Alt_R}}, {0x13, {XK_Pause}},
+    {0x11, {XK_Control_L, XK_Control_R}}, {0x12, {XK_Alt_L, XK_Alt_R, XK_ISO_Level3_Shift}}, {0x13, {XK_Pause}},
     {0x14, {XK_Caps_Lock}}, {0x1B, {XK_Escape}}, {0x20, {XK_space}}, {0x21, {XK_Prior}},
     {0x22, {XK_Next}}, {0x23, {XK_End}}, {0x24, {XK_Home}}, {0x25, {XK_Left}}, {0x26, {XK_Up}},
     {0x27, {XK_Right}}, {0x28, {XK_Down}}, {0x29, {XK_Select}}, {0x2A, {XK_Print}},
@@ -30,135 +28,190 @@ constexpr KeyMapping kKeyMappings[] = {
     {0x6A, {XK_KP_Multiply}}, {0x6B, {XK_KP_Add}}, {0x6C, {XK_KP_Separator}},
     {0x6D, {XK_KP_Subtract}}, {0x6E, {XK_KP_Decimal}}, {0x6F, {XK_KP_Divide}},
     {0x90, {XK_Num_Lock}}, {0x91, {XK_Scroll_Lock}}, {0xA0, {XK_Shift_L}}, {0xA1, {XK_Shift_R}},
-    {0xA2, {XK_Control_L}}, {0xA3, {XK_Control_R}}, {0xA4, {XK_Alt_L}}, {0xA5, {XK_Alt_R}},
+    {0xA2, {XK_Control_L}}, {0xA3, {XK_Control_R}}, {0xA4, {XK_Alt_L}}, {0xA5, {XK_Alt_R, XK_ISO_Level3_Shift}},
     {0xA6, {XF86XK_Back}}, {0xA7, {XF86XK_Forward}}, {0xA8, {XF86XK_Refresh}},
     {0xA9, {XF86XK_Stop}}, {0xAA, {XF86XK_Search}}, {0xAB, {XF86XK_Favorites}},
     {0xAC, {XF86XK_HomePage}}, {0xAD, {XF86XK_AudioMute}}, {0xAE, {XF86XK_AudioLowerVolume}},
     {0xAF, {XF86XK_AudioRaiseVolume}}, {0xB0, {XF86XK_AudioNext}}, {0xB1, {XF86XK_AudioPrev}},
     {0xB2, {XF86XK_AudioStop}}, {0xB3, {XF86XK_AudioPlay}}, {0xB4, {XF86XK_Mail}},
     {0xB5, {XF86XK_AudioMedia}}, {0xB6, {XF86XK_Launch0}}, {0xB7, {XF86XK_Launch1}},
-    {0xBA, {XK_semicolon}}, {0xBB, {XK_equal}}, {0xBC, {XK_comma}}, {0xBD, {XK_minus}},
-    {0xBE, {XK_period}}, {0xBF, {XK_slash}}, {0xC0, {XK_grave}}, {0xDB, {XK_bracketleft}},
-    {0xDC, {XK_backslash}}, {0xDD, {XK_bracketright}}, {0xDE, {XK_apostrophe}},
-    {0xE2, {XK_less}},
 };
 
-// Where each letter, digit and punctuation key stands on a US keyboard, by XKB's names of key
-// positions (AC01 is the key A is on there).
-struct Position {
-    int vk;
-    char name[5];
-};
-
-constexpr Position kUsPositions[] = {
-    {'A', "AC01"}, {'B', "AB05"}, {'C', "AB03"}, {'D', "AC03"}, {'E', "AD03"}, {'F', "AC04"}, {'G', "AC05"},
-    {'H', "AC06"}, {'I', "AD08"}, {'J', "AC07"}, {'K', "AC08"}, {'L', "AC09"}, {'M', "AB07"}, {'N', "AB06"},
-    {'O', "AD09"}, {'P', "AD10"}, {'Q', "AD01"}, {'R', "AD04"}, {'S', "AC02"}, {'T', "AD05"}, {'U', "AD07"},
-    {'V', "AB04"}, {'W', "AD02"}, {'X', "AB02"}, {'Y', "AD06"}, {'Z', "AB01"},
-    {'1', "AE01"}, {'2', "AE02"}, {'3', "AE03"}, {'4', "AE04"}, {'5', "AE05"}, {'6', "AE06"}, {'7', "AE07"},
-    {'8', "AE08"}, {'9', "AE09"}, {'0', "AE10"},
-    {0xBA, "AC10"}, {0xBB, "AE12"}, {0xBC, "AB08"}, {0xBD, "AE11"}, {0xBE, "AB09"}, {0xBF, "AB10"},
-    {0xC0, "TLDE"}, {0xDB, "AD11"}, {0xDC, "BKSL"}, {0xDD, "AD12"}, {0xDE, "AC11"}, {0xE2, "LSGT"},
-};
-
-KeySym PrimaryKeySym(int vk) {
-    if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
-    if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
-    if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
-    if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);
-    return NoSymbol;
+// The keys outside the main block whose symbols have codes of a pattern: the keypad's digits and
+// the function keys.
+int PatternCode(KeySym sym) {
+    if (sym >= XK_KP_0 && sym <= XK_KP_9) return 0x60 + static_cast<int>(sym - XK_KP_0);
+    if (sym >= XK_F1 && sym <= XK_F24) return 0x70 + static_cast<int>(sym - XK_F1);
+    return 0;
 }
+
+// The code of a Latin letter, digit or punctuation symbol; 0 for any other.
+int LatinCode(KeySym sym) {
+    if (sym >= XK_a && sym <= XK_z) return 'A' + static_cast<int>(sym - XK_a);
+    if (sym >= XK_A && sym <= XK_Z) return 'A' + static_cast<int>(sym - XK_A);
+    if (sym >= XK_0 && sym <= XK_9) return '0' + static_cast<int>(sym - XK_0);
+    switch (sym) {
+        case XK_semicolon: return 0xBA;
+        case XK_equal: return 0xBB;
+        case XK_comma: return 0xBC;
+        case XK_minus: return 0xBD;
+        case XK_period: return 0xBE;
+        case XK_slash: return 0xBF;
+        case XK_grave: return 0xC0;
+        case XK_bracketleft: return 0xDB;
+        case XK_backslash: return 0xDC;
+        case XK_bracketright: return 0xDD;
+        case XK_apostrophe: return 0xDE;
+        case XK_less: return 0xE2;
+        default: return 0;
+    }
+}
+
+// The keys of the main block, in the fixed order in which they take codes, by XKB's names of key
+// places, with the code each place has on a US keyboard (0: not on one).
+struct Place {
+    char name[5];
+    int usCode;
+};
+
+constexpr Place kMainBlock[] = {
+    {"TLDE", 0xC0}, {"AE01", '1'}, {"AE02", '2'}, {"AE03", '3'}, {"AE04", '4'}, {"AE05", '5'}, {"AE06", '6'},
+    {"AE07", '7'}, {"AE08", '8'}, {"AE09", '9'}, {"AE10", '0'}, {"AE11", 0xBD}, {"AE12", 0xBB},
+    {"AD01", 'Q'}, {"AD02", 'W'}, {"AD03", 'E'}, {"AD04", 'R'}, {"AD05", 'T'}, {"AD06", 'Y'}, {"AD07", 'U'},
+    {"AD08", 'I'}, {"AD09", 'O'}, {"AD10", 'P'}, {"AD11", 0xDB}, {"AD12", 0xDD},
+    {"AC01", 'A'}, {"AC02", 'S'}, {"AC03", 'D'}, {"AC04", 'F'}, {"AC05", 'G'}, {"AC06", 'H'}, {"AC07", 'J'},
+    {"AC08", 'K'}, {"AC09", 'L'}, {"AC10", 0xBA}, {"AC11", 0xDE},
+    {"AB01", 'Z'}, {"AB02", 'X'}, {"AB03", 'C'}, {"AB04", 'V'}, {"AB05", 'B'}, {"AB06", 'N'}, {"AB07", 'M'},
+    {"AB08", 0xBC}, {"AB09", 0xBE}, {"AB10", 0xBF},
+    {"BKSL", 0xDC}, {"LSGT", 0xE2}, {"AE13", 0}, {"AB11", 0},
+};
+
+// Windows' OEM codes that no key of a US keyboard has, in the order they are given out.
+constexpr int kFreeCodes[] = {0xDF, 0xE1, 0xE3, 0xE4, 0xE6, 0xE9, 0xEA, 0xEB, 0xEC,
+                              0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5};
+
+// The group of a key that the keyboard's group stands for: a key with fewer groups wraps,
+// clamps or redirects it, as the key says. -1 for a key with none.
+int KeyGroup(XkbDescPtr xkb, int key, int group) {
+    const int count = XkbKeyNumGroups(xkb, key);
+    if (count == 0) return -1;
+    if (group < count) return group;
+    const unsigned char info = XkbKeyGroupInfo(xkb, key);
+    switch (XkbOutOfRangeGroupAction(info)) {
+        case XkbRedirectIntoRange: {
+            const int to = XkbOutOfRangeGroupNumber(info);
+            return to < count ? to : 0;
+        }
+        case XkbClampIntoRange:
+            return count - 1;
+        default:
+            return group % count;
+    }
+}
+
+// The keys of the main block that type something, with their places, in the places' order.
+struct MainKey {
+    int key;
+    const Place* place;
+    KeySym typed;  // the symbol at level 1
+};
 
 }  // namespace
 
 namespace X11Keymap {
 
-void Map(Display* display, KeyCodes& codes) {
-    for (auto& slots : codes) slots[0] = slots[1] = 0;
+void Map(Display* display, int group, Keymap& keymap) {
+    std::memset(&keymap, 0, sizeof keymap);
     XkbDescPtr xkb = XkbGetMap(display, XkbAllClientInfoMask, XkbUseCoreKbd);
     if (!xkb) return;
     XkbGetNames(display, XkbKeyNamesMask, xkb);
-
-    // The codes each symbol stands for.
-    std::multimap<KeySym, int> codesOf;
-    for (int vk = 0; vk < 256; ++vk)
-        if (KeySym sym = PrimaryKeySym(vk)) codesOf.emplace(sym, vk);
-    for (const KeyMapping& m : kKeyMappings)
-        for (KeySym sym : m.syms)
-            if (sym != NoSymbol) codesOf.emplace(sym, m.vk);
-
-    auto put = [&](int vk, int code) {
-        KeyCode* slots = codes[vk];
-        if (slots[0] == 0) slots[0] = static_cast<KeyCode>(code);
-        else if (slots[0] != code && slots[1] == 0) slots[1] = static_cast<KeyCode>(code);
-    };
     const int first = xkb->min_key_code, last = xkb->max_key_code;
-    // A key's symbol at a level, in any of its groups, that stands for codes: those codes are the
-    // key's. True where there was one.
-    auto claim = [&](int code, int level, bool onlyFree) {
-        bool any = false;
-        for (int group = 0; group < XkbKeyNumGroups(xkb, code); ++group) {
-            if (level >= XkbKeyGroupWidth(xkb, code, group)) continue;
-            const KeySym sym = XkbKeySymEntry(xkb, code, level, group);
-            for (auto [it, end] = codesOf.equal_range(sym); it != end; ++it) {
-                if (!onlyFree || codes[it->second][0] == 0) put(it->second, code);
-                any = true;
+    auto symbol = [&](int key, int level) -> KeySym {
+        const int g = KeyGroup(xkb, key, group);
+        if (g < 0 || level >= XkbKeyGroupWidth(xkb, key, g)) return NoSymbol;
+        return XkbKeySymEntry(xkb, key, level, g);
+    };
+    // Adds a key to a code's keys; a code whose slots are all taken keeps the keys it has.
+    auto put = [&](int vk, int key) {
+        for (KeyCode& slot : keymap.keys[vk]) {
+            if (slot == key) return;
+            if (slot == 0) {
+                slot = static_cast<KeyCode>(key);
+                if (keymap.names[vk] == NoSymbol) keymap.names[vk] = symbol(key, 0);
+                return;
             }
         }
-        return any;
     };
-    // First what the keys type unshifted; the keys that type no such symbol (a Russian, Greek or
-    // Hebrew letter, a German Ü) then the code of the key at their place on a US keyboard, as
-    // Windows gives the keys of such layouts the codes of their places; last, the codes still
-    // without a key from the keys' shifted symbols (the keypad's digits).
-    std::bitset<256> named;
-    for (int code = first; code <= last; ++code) named[code] = claim(code, 0, false);
+
+    // The main block: each key that types something, its code by the first rule that gives it one
+    // no other key has. A rule is applied to every key before the next: a key that types "-" takes
+    // its code before a key that is only at the minus key's place on a US keyboard.
+    std::vector<MainKey> main;
+    std::bitset<256> inMain;
     if (xkb->names && xkb->names->keys) {
-        for (int code = first; code <= last; ++code) {
-            if (named[code]) continue;
-            for (const Position& p : kUsPositions)
-                if (std::strncmp(xkb->names->keys[code].name, p.name, XkbKeyNameLength) == 0) put(p.vk, code);
+        for (const Place& place : kMainBlock) {
+            for (int key = first; key <= last; ++key) {
+                if (std::strncmp(xkb->names->keys[key].name, place.name, XkbKeyNameLength) != 0) continue;
+                inMain[key] = true;
+                if (const KeySym typed = symbol(key, 0)) main.push_back({key, &place, typed});
+                break;
+            }
         }
     }
-    for (int code = first; code <= last; ++code) claim(code, 1, true);
+    using Rule = int (*)(const MainKey&, const std::bitset<256>&);
+    const Rule rules[] = {
+        [](const MainKey& k, const std::bitset<256>&) { return LatinCode(k.typed); },  // what it types
+        [](const MainKey& k, const std::bitset<256>&) { return k.place->usCode; },     // its US place
+        [](const MainKey&, const std::bitset<256>& taken) {                            // a free code
+            for (int vk : kFreeCodes)
+                if (!taken[vk]) return vk;
+            return 0;
+        },
+    };
+    std::bitset<256> taken;  // the main block's codes, each one key's
+    std::vector<int> codeOf(main.size(), 0);
+    for (Rule rule : rules) {
+        for (size_t i = 0; i < main.size(); ++i) {
+            if (codeOf[i]) continue;
+            const int vk = rule(main[i], taken);
+            if (vk == 0 || taken[vk]) continue;
+            codeOf[i] = vk;
+            taken[vk] = true;
+            put(vk, main[i].key);
+        }
+    }
+
+    // The other keys: the codes of what they type unshifted; then the codes still without a key,
+    // from what they type shifted (the keypad's digits, which it types with Num Lock on).
+    auto claim = [&](int key, int level) {
+        const KeySym sym = symbol(key, level);
+        if (sym == NoSymbol) return;
+        auto give = [&](int vk) {
+            if (vk && !taken[vk] && (level == 0 || keymap.keys[vk][0] == 0)) put(vk, key);
+        };
+        give(PatternCode(sym));
+        for (const KeyMapping& m : kKeyMappings)
+            for (KeySym s : m.syms)
+                if (s == sym) give(m.vk);
+    };
+    for (int level : {0, 1})
+        for (int key = first; key <= last; ++key)
+            if (!inMain[key]) claim(key, level);
+
+    // The keypad's keys are named by their digits, whether or not Num Lock is on (KP_End is Num 1).
+    for (int vk = 0x60; vk <= 0x6E; ++vk) {
+        const int key = keymap.keys[vk][0];
+        const KeySym shifted = key ? symbol(key, 1) : NoSymbol;
+        if ((shifted >= XK_KP_0 && shifted <= XK_KP_9) || shifted == XK_KP_Decimal || shifted == XK_KP_Separator)
+            keymap.names[vk] = shifted;
+    }
     XkbFreeKeyboard(xkb, 0, True);
 }
 
-void KeyName(KeySym sym, char* buf, int cap) {
-    if (!buf || cap <= 0) return;
-    buf[0] = '\0';
-    struct Word {
-        KeySym sym;
-        const char* word;
-    };
-    static constexpr Word kWords[] = {
-        {XK_space, "Space"}, {XK_Return, "Enter"}, {XK_KP_Enter, "Num Enter"}, {XK_BackSpace, "Backspace"},
-        {XK_Tab, "Tab"}, {XK_ISO_Left_Tab, "Tab"}, {XK_Escape, "Esc"}, {XK_Delete, "Delete"},
-        {XK_Insert, "Insert"}, {XK_Home, "Home"}, {XK_End, "End"}, {XK_Prior, "Page Up"},
-        {XK_Next, "Page Down"}, {XK_Left, "Left"}, {XK_Right, "Right"}, {XK_Up, "Up"}, {XK_Down, "Down"},
-        {XK_Shift_L, "Shift"}, {XK_Shift_R, "Right Shift"}, {XK_Control_L, "Ctrl"}, {XK_Control_R, "Right Ctrl"},
-        {XK_Alt_L, "Alt"}, {XK_Alt_R, "Right Alt"}, {XK_ISO_Level3_Shift, "Alt Gr"}, {XK_Caps_Lock, "Caps Lock"},
-        {XK_Num_Lock, "Num Lock"}, {XK_Scroll_Lock, "Scroll Lock"}, {XK_Print, "Print Screen"},
-        {XK_Pause, "Pause"}, {XK_Menu, "Application"}, {XK_Super_L, "Super"}, {XK_Super_R, "Right Super"},
-    };
-    for (const Word& w : kWords) {
-        if (w.sym != sym) continue;
-        std::snprintf(buf, static_cast<size_t>(cap), "%s", w.word);
-        return;
-    }
-    // A character: the keypad's with "Num" before it, as Windows says; the others in upper case.
-    const bool keypad = sym >= XK_KP_Space && sym <= XK_KP_9;
-    const uint32_t character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym));
-    const bool printable = character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0);
-    if (printable) {
-        char utf8[8];
-        const xkb_keysym_t shown = keypad ? static_cast<xkb_keysym_t>(sym) : xkb_keysym_to_upper(static_cast<xkb_keysym_t>(sym));
-        if (xkb_keysym_to_utf8(shown, utf8, sizeof utf8) > 1) {
-            std::snprintf(buf, static_cast<size_t>(cap), "%s%s", keypad ? "Num " : "", utf8);
-            return;
-        }
-    }
-    if (const char* x = XKeysymToString(sym)) std::snprintf(buf, static_cast<size_t>(cap), "%s", x);
+int ActiveGroup(Display* display) {
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return 0;
+    return state.locked_group;
 }
 
 int ButtonOf(int vk) {

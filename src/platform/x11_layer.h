@@ -138,7 +138,8 @@ struct Layer {
     Atom netActiveWindow = None;
     Atom netClientListStacking = None;
     Atom netClientList = None;
-    X11Keymap::KeyCodes keycodes = {};
+    X11Keymap::Keymap keymap = {};  // the codes' keys, in the active group
+    int group = 0;                  // the keyboard's locked group, which the keymap is of
     int xkbEvent = -1;  // XKB's event number on the connection; -1 without XKB
     InputState input;
     WindowState windows;

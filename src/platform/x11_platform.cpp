@@ -55,15 +55,19 @@ void Connect(Layer& layer, X11Layer::Mode mode) {
     layer.netActiveWindow = XInternAtom(layer.display, "_NET_ACTIVE_WINDOW", False);
     layer.netClientListStacking = XInternAtom(layer.display, "_NET_CLIENT_LIST_STACKING", False);
     layer.netClientList = XInternAtom(layer.display, "_NET_CLIENT_LIST", False);
-    X11Keymap::Map(layer.display, layer.keycodes);
-    // A change of keyboard layout (setxkbmap, the desktop's layout switch) comes as XKB's notices:
-    // an XKB client gets no core MappingNotify for the keyboard.
+    // A change of keyboard layout (setxkbmap, the desktop's layout settings) comes as XKB's
+    // notices, and so does a switch to another of its groups (the user's layout switch): an XKB
+    // client gets no core MappingNotify for the keyboard. Selected before the mapping is read, so
+    // that a change meanwhile is read again.
     int xkbOpcode = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     layer.xkbEvent = -1;
     if (XkbQueryExtension(layer.display, &xkbOpcode, &layer.xkbEvent, &xkbError, &major, &minor)) {
         const unsigned long changes = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
         XkbSelectEvents(layer.display, XkbUseCoreKbd, changes, changes);
+        XkbSelectEventDetails(layer.display, XkbUseCoreKbd, XkbStateNotify, XkbGroupLockMask, XkbGroupLockMask);
     }
+    layer.group = X11Keymap::ActiveGroup(layer.display);
+    X11Keymap::Map(layer.display, layer.group, layer.keymap);
     const bool follow = mode == X11Layer::Mode::FollowEvents;
     X11Layer::StartInput(layer, follow, mode != X11Layer::Mode::QueryCoreOnly);
     X11Layer::StartWindows(layer, follow);
@@ -84,10 +88,20 @@ void TakeInQueued(Layer& layer) {
         XNextEvent(d, &event);
         if (event.type == layer.xkbEvent) {
             const int kind = reinterpret_cast<const XkbAnyEvent&>(event).xkb_type;
-            if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify) X11Keymap::Map(d, layer.keycodes);
+            if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify) {
+                X11Keymap::Map(d, layer.group, layer.keymap);
+            } else if (kind == XkbStateNotify) {
+                // Another group: its keys take their codes, once, as Windows maps the keys of the
+                // layout the user switches to.
+                const int group = reinterpret_cast<const XkbStateNotifyEvent&>(event).locked_group;
+                if (group != layer.group) {
+                    layer.group = group;
+                    X11Keymap::Map(d, layer.group, layer.keymap);
+                }
+            }
         } else if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
-            if (event.xmapping.request == MappingKeyboard) X11Keymap::Map(d, layer.keycodes);
+            if (event.xmapping.request == MappingKeyboard) X11Keymap::Map(d, layer.group, layer.keymap);
             if (event.xmapping.request == MappingPointer && layer.input.tracked) X11Layer::ReadButtonMap(layer);
         } else if (!X11Layer::HandleInputEvent(layer, event)) {
             X11Layer::HandleWindowEvent(layer, event);
@@ -222,19 +236,8 @@ int KeyNameText(int vk, char* buf, int cap) {
     std::unique_lock<std::mutex> lock;
     Layer* layer = Enter(lock);
     if (!layer) return 0;
-    const KeyCode code = layer->keycodes[vk][0];
-    if (code == 0) return 0;
-    Display* d = layer->display;
-    XkbStateRec state{};
-    XkbGetState(d, XkbUseCoreKbd, &state);
-    KeySym sym = XkbKeycodeToKeysym(d, code, state.group, 0);
-    if (sym == NoSymbol) sym = XkbKeycodeToKeysym(d, code, 0, 0);
+    const KeySym sym = layer->keymap.names[vk];
     if (sym == NoSymbol) return 0;
-    // The keypad's keys by their digits, whether or not Num Lock is on (KP_End is Num 1).
-    if (sym >= XK_KP_Home && sym <= XK_KP_Delete) {
-        const KeySym digit = XkbKeycodeToKeysym(d, code, state.group, 1);
-        if ((digit >= XK_KP_0 && digit <= XK_KP_9) || digit == XK_KP_Decimal || digit == XK_KP_Separator) sym = digit;
-    }
     char name[kKeyNameBytes];
     X11Keymap::KeyName(sym, name, sizeof name);
     return CopyKeyName(name, buf, cap);
