@@ -1142,7 +1142,8 @@ TEST_F(X11LayerTest, HugeListsAreReadAFewClassesACall) {
     };
     std::vector<Case> cases = {{"300 windows", 300, 0}, {"5000 numbers that name no window", 0, 5000}};
     // Whichever call of a pass reads the last class: the button's, or either lookup's.
-    for (int n = 40; n < 40 + 3 * X11Layer::kClassReadsPerCall; ++n)
+    constexpr int kNewClientsPerCall = X11Layer::kClassRepliesPerCall / X11Layer::kRepliesPerNewClient;
+    for (int n = 40; n < 40 + 3 * kNewClientsPerCall; ++n)
         cases.push_back({std::to_string(n) + " windows", n, 0});
     for (const Case& c : cases) {
         std::vector<::Window> list;
@@ -1203,10 +1204,9 @@ TEST_F(X11LayerTest, HugeListsAreReadAFewClassesACall) {
         }
         // A call reads the root's lists and at most the bound of classes; each pass reads on, and
         // a number that names no window is forgotten once the server says so.
-        EXPECT_LE(mostReplies, X11Layer::kClassReadsPerCall + 2) << c.what;
+        EXPECT_LE(mostReplies, X11Layer::kClassRepliesPerCall + 2) << c.what;
         const int windowsListed = c.windows + 2;
-        EXPECT_LE(passes, 1 + (windowsListed + X11Layer::kClassReadsPerCall - 1) / X11Layer::kClassReadsPerCall)
-            << c.what;
+        EXPECT_LE(passes, 1 + (windowsListed + kNewClientsPerCall - 1) / kNewClientsPerCall) << c.what;
         std::printf("%s: the game found at pass %d, at most %d replies a call\n", c.what.c_str(), passes,
                     mostReplies);
         SetRootList("_NET_CLIENT_LIST_STACKING", {});

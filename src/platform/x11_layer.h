@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/process_libraries.h"
 #include "platform/x11_keymap.h"
 
 namespace X11Layer {
@@ -40,17 +41,36 @@ struct Client {
     bool classRead = false;     // else the layer's next calls read it (again)
     bool hasClass = false;      // WM_CLASS was there and readable
     std::string instance, cls;  // its two parts
+    bool ownerRead = false;     // the libraries of its process are known (looked up once)
+    ProcessLibraries libraries;
     bool placed = false;        // rootX, rootY hold the root position of the window's (0, 0)
     int rootX = 0, rootY = 0;
     unsigned long mappedAt = 0;  // when it was first listed or last mapped, in the layer's own count
     bool unmapped = false;       // unmapped since it was listed, and not mapped again
 };
 
-// The most classes that one call of the layer reads, each a round trip: however long the lists
-// that another client writes on the root, no call holds the layer for more than a few replies.
-// The calls after it read on (all but the lookups and the panel loop's, which take the classes as
-// they stand); until every listed class is known, no lookup finds a window.
-constexpr int kClassReadsPerCall = 8;
+// What made a client's window (x11_owner.cpp). X11 has no window classes like Windows', where a
+// game library's windows are of its class ("GLFW30", "LWJGL") and the game is found with nothing
+// to set; WM_CLASS is what a program says, and games rarely say that. So a client is of class
+// GLFW30 when its WM_CLASS names it or its process has GLFW loaded, and of class LWJGL when its
+// WM_CLASS names it or its process has LWJGL 2's native library loaded and no GLFW. The process is
+// the one the X server knows the client's connection from (X-Resource 1.2), looked up once per
+// client with its class; where the server knows none (a client over TCP, a server without the
+// extension) or the process's map cannot be read, WM_CLASS alone decides. _NET_WM_PID is not
+// asked: LWJGL 2 sets none, a sandbox sets its own number, and a remote client one of another
+// machine.
+struct OwnerState {
+    bool available = false;  // the server says which process a client is
+    LibraryCache cache;
+};
+
+// The most replies that reading classes costs one call of the layer: a class is one round trip,
+// and a client's process one more, the first time. However long the lists that another client
+// writes on the root, no call holds the layer for more than a few replies. The calls after it
+// read on (all but the lookups and the panel loop's, which take the classes as they stand); until
+// every listed class is known, no lookup finds a window.
+constexpr int kClassRepliesPerCall = 8;
+constexpr int kRepliesPerNewClient = 2;
 
 // The window manager's client list and active window, followed through property changes on the
 // root; each client's class read when it first appears and again when it changes. Without those
@@ -144,6 +164,7 @@ struct Layer {
     InputState input;
     WindowState windows;
     KeyboardState keyboard;
+    OwnerState owners;
 };
 
 // Input (x11_input.cpp). Without XInput, the core protocol's queries.
@@ -163,7 +184,7 @@ bool IsClient(const Layer& layer, ::Window w);
 // Reads the client list again after it changed, and follows the events of the clients it names
 // from then on.
 void FollowClientList(Layer& layer);
-// Reads up to budget of the listed classes that are due, from the top of the list down.
+// Reads the listed classes that are due, from the top of the list down, for up to budget replies.
 void ReadClasses(Layer& layer, int budget);
 // Stops following the windows that the server reported missing.
 void ForgetMissing(Layer& layer);
@@ -173,6 +194,14 @@ void ForgetMissing(Layer& layer);
 ::Window QueryActiveWindow(Layer& layer);
 // The root coordinates of (x, y) in the window; false when the window is gone.
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
+
+// The processes behind windows (x11_owner.cpp).
+void StartOwners(Layer& layer);
+// The game libraries of the process that made the window; none where that is not known.
+ProcessLibraries OwnerLibraries(Layer& layer, ::Window w);
+// Whether a window of that WM_CLASS, made by a process with those libraries, is of the class.
+bool OfClass(const std::string& instance, const std::string& cls, bool hasClass, const ProcessLibraries& libraries,
+             const char* className);
 
 // The keyboard (x11_focus.cpp).
 void StartKeyboard(Layer& layer, bool track);

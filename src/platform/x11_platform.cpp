@@ -69,6 +69,7 @@ void Connect(Layer& layer, X11Layer::Mode mode) {
     layer.group = X11Keymap::ActiveGroup(layer.display);
     X11Keymap::Map(layer.display, layer.group, layer.keymap);
     const bool follow = mode == X11Layer::Mode::FollowEvents;
+    X11Layer::StartOwners(layer);
     X11Layer::StartInput(layer, follow, mode != X11Layer::Mode::QueryCoreOnly);
     X11Layer::StartWindows(layer, follow);
     X11Layer::StartKeyboard(layer, follow);
@@ -128,7 +129,7 @@ void Drain(Layer& layer, bool readClasses) {
         }
     }
     // The classes of new clients, a few a call, so that they are known by the time a lookup comes.
-    if (readClasses) X11Layer::ReadClasses(layer, X11Layer::kClassReadsPerCall);
+    if (readClasses) X11Layer::ReadClasses(layer, X11Layer::kClassRepliesPerCall);
     X11Layer::ForgetMissing(layer);
     X11Layer::SettleKeyboard(layer);
     layer.drainedAt = XNextRequest(d);
@@ -138,7 +139,7 @@ void Drain(Layer& layer, bool readClasses) {
 // Unless told not to, it also reads a few of the classes due. The lookups are told not to: the
 // click thread looks for a window of the second class only when none of the first is found, and a
 // read between its two lookups could let the second find a window while one of the first class is
-// there unread. So is the panel loop's call, which waits for nothing.
+// there unread. So are the panel loop's call, which waits for nothing, and the posts of a click.
 Layer* Enter(std::unique_lock<std::mutex>& lock, bool readClasses = true) {
     Layer& layer = TheLayer();
     lock = std::unique_lock<std::mutex>(layer.mutex);
@@ -190,8 +191,10 @@ Window ForegroundWindow() {
 void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     const bool press = message == kButtonDownMessage;
     if (window == 0 || (!press && message != kButtonUpMessage)) return;
+    // No classes read here, nor the processes behind them (a Java virtual machine's map is long):
+    // a press and its release go out on time, and the passes' other calls read on.
     std::unique_lock<std::mutex> lock;
-    Layer* layer = Enter(lock);
+    Layer* layer = Enter(lock, false);
     if (!layer) return;
 
     XEvent ev{};

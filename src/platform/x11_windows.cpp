@@ -26,13 +26,23 @@ bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls) 
 }
 
 bool Named(const Client& c, const char* className) {
-    return c.hasClass && (c.cls == className || c.instance == className);
+    return OfClass(c.instance, c.cls, c.hasClass, c.libraries, className);
 }
 
-bool HasClass(Display* d, ::Window w, const char* className) {
+bool Viewable(Display* d, ::Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.c_class == InputOutput;
+}
+
+// Whether a window is of the class, read afresh. Where only its process says so, the window must
+// be shown: a game library's hidden windows of its own (GLFW's helper window) are none of the
+// game's, and a walk of the whole tree meets them.
+bool HasClass(Layer& layer, ::Window w, const char* className, bool shownOnly) {
     Client c;
-    c.hasClass = ReadClass(d, w, &c.instance, &c.cls);
-    return Named(c, className);
+    c.hasClass = ReadClass(layer.display, w, &c.instance, &c.cls);
+    if (Named(c, className)) return true;
+    c.libraries = OwnerLibraries(layer, w);
+    return Named(c, className) && (!shownOnly || Viewable(layer.display, w));
 }
 
 bool HasAnyClass(Display* d, ::Window w) {
@@ -60,14 +70,16 @@ bool ReadWindowList(Display* d, ::Window root, Atom property, long maxItems, std
 
 // The client windows of the desktop are the root's children or, under a reparenting window
 // manager, sit inside them; the search goes from the top of the stack down.
-::Window FindInTree(Display* d, ::Window parent, const char* className, int depth) {
+::Window FindInTree(Layer& layer, ::Window parent, const char* className, int depth) {
+    Display* d = layer.display;
     ::Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
     ::Window found = 0;
     for (unsigned i = count; i-- > 0 && !found;) {
-        if (HasClass(d, children[i], className)) found = children[i];
-        else if (depth > 0 && !HasAnyClass(d, children[i])) found = FindInTree(d, children[i], className, depth - 1);
+        if (HasClass(layer, children[i], className, true)) found = children[i];
+        else if (depth > 0 && !HasAnyClass(d, children[i]))
+            found = FindInTree(layer, children[i], className, depth - 1);
     }
     if (children) XFree(children);
     return found;
@@ -198,14 +210,20 @@ void ReadClasses(Layer& layer, int budget) {
     for (auto w = ws.list.rbegin(); w != ws.list.rend(); ++w) {
         auto it = ws.clients.find(*w);
         if (it == ws.clients.end() || it->second.classRead) continue;
-        if (budget <= 0) {
+        const int cost = it->second.ownerRead || !layer.owners.available ? 1 : kRepliesPerNewClient;
+        if (budget < cost) {
             ws.classesStale = true;
             break;
         }
-        --budget;
+        budget -= cost;
         Client& client = it->second;
         client.classRead = true;
         client.hasClass = ReadClass(layer.display, *w, &client.instance, &client.cls);
+        // Its process's libraries once: a window's owner does not change.
+        if (!client.ownerRead) {
+            client.ownerRead = true;
+            client.libraries = OwnerLibraries(layer, *w);
+        }
     }
 }
 
@@ -313,7 +331,7 @@ namespace {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryClient(layer, className);
     // The list and the classes are read as the events are taken in.
-    if (!ws.listPresent) return FindInTree(layer.display, layer.root, className, 2);
+    if (!ws.listPresent) return FindInTree(layer, layer.root, className, 2);
     if (ws.classesStale) return 0;  // not known yet: a window of the first class may be among them
     auto clientOf = [&](::Window w) { return &ws.clients.find(w)->second; };
     return Pick(
@@ -327,10 +345,10 @@ namespace {
     // whole tree. With no record of the mapping, a plain list's last entry counts as its newest.
     std::vector<::Window> list;
     bool stacked = false;
-    if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer.display, layer.root, className, 2);
+    if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer, layer.root, className, 2);
     ::Window active = 0;
     if (!stacked) ReadActive(layer, &active);
-    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer.display, w, className); },
+    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer, w, className, false); },
                 [](::Window, ::Window) { return false; });
 }
 
