@@ -7,13 +7,14 @@ Wayland window. Input comes from the compositor, as a user's does: on sway a vir
 On each compositor: the game under XWayland is clicked at the rate the panel says, each press with
 its release; the hotkey flips the switch while the game has the focus; with a native Wayland
 window in front and the button held over it, the game gets nothing; and a hotkey typed into the
-native window never reaches XWayland, so the switch stays as it was.
+native window never reaches XWayland, so the switch stays as it was. On sway, a GLFW game started
+with nothing of the program's set is clicked too.
 
 The compositors refuse to run as root (sway) or expect a user's session: as root, every process
 of the session runs as the unprivileged user that scripts/setup.sh makes.
 
 usage: wayland.py --clicker PROGRAM --game GAME_WINDOW --pointer WL_POINTER --remote MUTTER_INPUT
-                  --native WL_WINDOW
+                  --native WL_WINDOW --glfw GLFW_GAME
 """
 
 import argparse
@@ -78,7 +79,7 @@ class Session:
         self.procs = []
         self.bin = os.path.join(self.dir, "bin")
         os.mkdir(self.bin)
-        for path in (ARGS.clicker, ARGS.game, ARGS.pointer, ARGS.remote, ARGS.native):
+        for path in (ARGS.clicker, ARGS.game, ARGS.pointer, ARGS.remote, ARGS.native, ARGS.glfw):
             shutil.copy(path, self.bin)
         self.runtime = os.path.join(self.dir, "run")
         os.mkdir(self.runtime, 0o700)
@@ -286,8 +287,8 @@ class OnWayland:
     def setUpClass(cls):
         c = cls.compositor = cls.make()
         try:
-            game = c.x11([c.session.program(ARGS.game), "LWJGL", "game", "40", "40", "300", "300"],
-                         stdout=subprocess.PIPE)
+            game = cls.game_proc = c.x11([c.session.program(ARGS.game), "LWJGL", "game", "40", "40", "300", "300"],
+                                         stdout=subprocess.PIPE)
             cls.log = Log(game)
             if not cls.log.ready.wait(30):
                 raise RuntimeError("the game window did not start")
@@ -409,6 +410,31 @@ class OnWayland:
 class Sway_(OnWayland, unittest.TestCase):
     make = Sway
 
+    def test_04_a_glfw_game_started_as_games_are(self):
+        # The stand-in gone, a GLFW game under XWayland with nothing of the program's set: its
+        # window is of its title's class, and the GLFW in its process makes it the game.
+        c = self.compositor
+        self.game_proc.terminate()
+        self.game_proc.wait(10)
+        title = "Blockgame 1.2"
+        glfw = c.x11([c.session.program(ARGS.glfw), title, "40", "40", "600"], stdout=subprocess.PIPE)
+        log = Log(glfw)
+        self.assertTrue(log.ready.wait(30), "the GLFW game started")
+        end = time.time() + 30
+        rect = None
+        while not rect and time.time() < end:
+            rect = c.rect(title)
+            time.sleep(0.2)
+        self.assertIsNotNone(rect, "the GLFW game's window on the screen")
+        type(self).game, type(self).log = rect, log
+        time.sleep(1.0)
+        self.focus_game()
+        got = self.hold_over_game(3.0)
+        clicks = max(presses(got) - 1, 0)  # the game sees the user's own press too
+        print("%s: a GLFW game, nothing set: %d clicks in 3 s" % (c.name, clicks))
+        self.assertGreaterEqual(clicks / 3.0, 5.0, "the GLFW game clicked at the rate")
+        self.assertLessEqual(clicks / 3.0, 16.0)
+
 
 class Mutter_(OnWayland, unittest.TestCase):
     make = Mutter
@@ -417,7 +443,7 @@ class Mutter_(OnWayland, unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
-    for name in ("clicker", "game", "pointer", "remote", "native"):
+    for name in ("clicker", "game", "pointer", "remote", "native", "glfw"):
         parser.add_argument("--" + name, required=True)
     ARGS, rest = parser.parse_known_args()
     tools = ["sway", "mutter", "Xwayland", "wtype", "dbus-run-session", "swaymsg", "xdotool"]
