@@ -28,19 +28,6 @@ bool Is(const char* name, size_t length, const char* wanted) {
     return length == std::strlen(wanted) && std::memcmp(name, wanted, length) == 0;
 }
 
-// The path of a line of a memory map ("address perms offset dev inode   path"), or none.
-bool MappedPath(const char* line, size_t length, const char** path, size_t* pathLength) {
-    size_t i = 0;
-    for (int field = 0; field < 5; ++field) {
-        while (i < length && line[i] != ' ') ++i;  // the field
-        while (i < length && line[i] == ' ') ++i;  // the blanks after it
-    }
-    if (i >= length || line[i] != '/') return false;  // anonymous, [heap], [stack]...
-    *path = line + i;
-    *pathLength = length - i;
-    return true;
-}
-
 // Reads the whole of a small file (a process's stat) into buf; its length, or -1.
 ssize_t ReadSmall(const char* path, char* buf, size_t cap) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -97,7 +84,9 @@ bool IsLwjglLibrary(const char* path, size_t length) {
 
 ProcessLibraries ScanMaps(int fd, size_t maxBytes) {
     ProcessLibraries found;
-    // Lines split across chunks are carried over; one longer than the buffer (no path is) is cut.
+    // A line's mapped file is what follows its last slash ("address perms offset dev inode path");
+    // anonymous memory, [heap] and [stack] have none. Lines split across chunks are carried over;
+    // one longer than the buffer (no path is) is dropped.
     char buf[16384];
     size_t kept = 0, total = 0;
     for (;;) {
@@ -107,24 +96,24 @@ ProcessLibraries ScanMaps(int fd, size_t maxBytes) {
         total += got;
         const bool atEnd = got == 0 || total >= maxBytes;
         const size_t filled = kept + got;
-        size_t lineStart = 0;
-        for (size_t i = 0; i < filled; ++i) {
-            const bool last = atEnd && i + 1 == filled;
-            if (buf[i] != '\n' && !last) continue;
-            const size_t end = buf[i] == '\n' ? i : i + 1;
-            const char* path;
-            size_t pathLength;
-            if (MappedPath(buf + lineStart, end - lineStart, &path, &pathLength)) {
-                found.glfw = found.glfw || IsGlfwLibrary(path, pathLength);
-                found.lwjgl = found.lwjgl || IsLwjglLibrary(path, pathLength);
+        size_t start = 0;
+        while (start < filled) {
+            const char* newline = static_cast<const char*>(std::memchr(buf + start, '\n', filled - start));
+            if (!newline && !atEnd) break;
+            const size_t end = newline ? static_cast<size_t>(newline - buf) : filled;
+            const char* line = buf + start;
+            const size_t length = end - start;
+            if (std::memchr(line, '/', length)) {
+                found.glfw = found.glfw || IsGlfwLibrary(line, length);
+                found.lwjgl = found.lwjgl || IsLwjglLibrary(line, length);
                 if (found.glfw) return found;  // GLFW decides the class, whatever else is there
             }
-            lineStart = i + 1;
+            start = end + 1;
         }
         if (atEnd) return found;
-        kept = filled - lineStart;
-        if (kept == sizeof buf) kept = 0;  // a line longer than the buffer: dropped
-        std::memmove(buf, buf + lineStart, kept);
+        kept = start < filled ? filled - start : 0;
+        if (kept == sizeof buf) kept = 0;
+        std::memmove(buf, buf + start, kept);
     }
 }
 
