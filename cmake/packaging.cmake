@@ -1,5 +1,5 @@
 # What a release holds, and the packages CPack makes of it: a .zip on Windows (the program, the
-# README, the license and the third-party notices), a .deb on Linux (the program under /usr, a
+# README, the changelog, the license and the third-party notices), a .deb on Linux (the program under /usr, a
 # desktop entry, and the copyright file with every license).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CLICKER_NOTICES ${PROJECT_BINARY_DIR}/THIRD_PARTY_NOTICES.txt)
@@ -14,7 +14,8 @@ if(WIN32)
   add_custom_target(notices ALL DEPENDS ${CLICKER_NOTICES})
 
   install(TARGETS clicker RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${CLICKER_NOTICES} DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+          ${CLICKER_NOTICES} DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME clicker-${PROJECT_VERSION}-win64)
@@ -28,11 +29,21 @@ else()
             ${imgui_SOURCE_DIR}/LICENSE.txt ${CLICKER_NOTICES} $<TARGET_FILE:clicker>
     DEPENDS ${packaging}/notices.py clicker ${imgui_SOURCE_DIR}/LICENSE.txt
     VERBATIM)
+  # The Debian changelog is made from the user's (CHANGELOG.md), whose newest release must be this
+  # version; the manual page carries the version too.
+  set(debian_changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
+  set(manual_page ${PROJECT_BINARY_DIR}/packaging/clicker.1)
+  configure_file(${packaging}/clicker.1.in ${manual_page} @ONLY)
+  add_custom_command(OUTPUT ${debian_changelog}
+    COMMAND ${Python3_EXECUTABLE} ${packaging}/debian_changelog.py ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            ${PROJECT_VERSION} ${debian_changelog}
+    DEPENDS ${packaging}/debian_changelog.py ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    VERBATIM)
   add_custom_command(OUTPUT ${copyright} ${changelog} ${manual}
     COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DNOTICES=${CLICKER_NOTICES}
-            -DCHANGELOG=${packaging}/changelog -DMANUAL=${packaging}/clicker.1
+            -DCHANGELOG=${debian_changelog} -DMANUAL=${manual_page}
             -DOUT_DIR=${PROJECT_BINARY_DIR}/packaging -P ${PROJECT_SOURCE_DIR}/cmake/debian_docs.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${CLICKER_NOTICES} ${packaging}/changelog ${packaging}/clicker.1
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${CLICKER_NOTICES} ${debian_changelog} ${manual_page}
             ${PROJECT_SOURCE_DIR}/cmake/debian_docs.cmake
     VERBATIM)
   add_custom_target(notices ALL DEPENDS ${CLICKER_NOTICES} ${copyright} ${changelog} ${manual})

@@ -1,21 +1,26 @@
 #!/usr/bin/env python3
-"""The release packages, made from a build tree with CPack: their contents, and lintian on the .deb.
+"""The release packages, made from a build tree with CPack: their contents and version, the
+changelog in the .deb (made from CHANGELOG.md), lintian on the .deb; and, as root, the .deb
+installed on this system, started from its menu entry's command, and removed.
 
-usage: package_test.py deb BUILD_DIR
-       package_test.py zip BUILD_DIR
+usage: package_test.py deb BUILD_DIR VERSION
+       package_test.py zip BUILD_DIR VERSION
 """
 
+import configparser
+import gzip
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
-KIND, BUILD = sys.argv[1], os.path.abspath(sys.argv[2])
+KIND, BUILD, VERSION = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-VERSION = "1.1.0"
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 
 
 def run(*cmd, **kw):
@@ -88,10 +93,66 @@ class Packages(unittest.TestCase):
             self.assertEqual(sections(notices), {"Dear ImGui"} | linked)
             self.assertIn("Permission is hereby granted, free of charge", notices.split("== Dear ImGui ==")[1])
 
+            # The changelog is the user's changelog, made for Debian, newest release first.
+            with gzip.open(os.path.join(root, "usr/share/doc/clicker/changelog.gz"), "rt", encoding="utf-8") as f:
+                changelog = f.read()
+            made = os.path.join(root, "made-changelog")
+            run(sys.executable, os.path.join(SOURCE, "packaging", "debian_changelog.py"),
+                os.path.join(SOURCE, "CHANGELOG.md"), VERSION, made)
+            with open(made, encoding="utf-8") as f:
+                self.assertEqual(changelog, f.read(), "the .deb's changelog is CHANGELOG.md's")
+            self.assertTrue(changelog.startswith("clicker (%s) unstable;" % VERSION), changelog[:60])
+            versions = re.findall(r"^clicker \((\S+)\)", changelog, re.M)
+            newest_first = sorted(versions, key=lambda v: tuple(int(n) for n in v.split(".")), reverse=True)
+            self.assertEqual(versions, newest_first)
+            self.assertIn("1.0.0", versions, "every release, back to the first")
+            with gzip.open(os.path.join(root, "usr/share/man/man1/clicker.1.gz"), "rt") as f:
+                self.assertIn('"Clicker %s"' % VERSION, f.readline(), "the manual page's version")
+
         lint = subprocess.run(["lintian", "--fail-on", "error", deb], capture_output=True, text=True)
         errors = [line for line in lint.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual(errors, [])
         self.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)
+
+    @unittest.skipUnless(KIND == "deb", "the Linux package")
+    @unittest.skipUnless(os.geteuid() == 0, "installs on this system: as root only")
+    def test_deb_installs_starts_and_removes(self):
+        deb = self.path()
+        already = subprocess.run(["dpkg-query", "-W", "clicker"], capture_output=True).returncode == 0
+        if already:
+            self.skipTest("a clicker package is installed here already")
+        installed = subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", deb],
+                                   capture_output=True, text=True, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        self.addCleanup(subprocess.run, ["dpkg", "--purge", "clicker"], capture_output=True)
+        self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
+        files = run("dpkg", "-L", "clicker").split()
+        self.assertIn("/usr/bin/clicker", files)
+
+        # The menu entry, as a desktop reads it, and its command, started on a desktop.
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.read("/usr/share/applications/clicker.desktop")
+        self.assertEqual(entry["Desktop Entry"]["Name"], "Clicker")
+        self.assertEqual(entry["Desktop Entry"]["Type"], "Application")
+        from desktop import Desktop  # noqa: E402: the end-to-end tests' private X display
+        desktop = Desktop()
+        try:
+            proc = desktop.start([entry["Desktop Entry"]["Exec"]], stderr=subprocess.PIPE)
+            desktop.procs.append(proc)
+            panel = desktop.find_window("Clicker", timeout=30)
+            time.sleep(0.5)
+            self.assertIsNone(proc.poll(), "the installed program runs")
+            wm_class = desktop.run(["xprop", "-id", panel, "WM_CLASS"])
+            self.assertIn('"%s"' % entry["Desktop Entry"]["StartupWMClass"], wm_class, "the menu entry's window")
+            desktop.send_close(panel)
+            self.assertEqual(proc.wait(15), 0)
+        finally:
+            desktop.close()
+
+        removed = subprocess.run(["dpkg", "--remove", "clicker"], capture_output=True, text=True)
+        self.assertEqual(removed.returncode, 0, removed.stdout + removed.stderr)
+        left = [f for f in files if os.path.isfile(f) and not f.startswith("/usr/share/doc/")]
+        self.assertEqual(left, [], "files left behind once removed")
+        self.assertFalse(os.path.exists("/usr/bin/clicker"))
 
     @unittest.skipUnless(KIND == "zip", "the Windows package")
     def test_zip(self):
@@ -100,8 +161,10 @@ class Packages(unittest.TestCase):
         self.assertEqual(os.path.basename(path), top[:-1] + ".zip")
         with zipfile.ZipFile(path) as z:
             names = {n for n in z.namelist() if not n.endswith("/")}
-            self.assertEqual(names, {top + n for n in ("clicker.exe", "README.md", "LICENSE",
+            self.assertEqual(names, {top + n for n in ("clicker.exe", "README.md", "CHANGELOG.md", "LICENSE",
                                                        "THIRD_PARTY_NOTICES.txt")})
+            changelog = z.read(top + "CHANGELOG.md").decode()
+            self.assertIn("\n## %s (" % VERSION, changelog, "the changelog tells of this release")
             with open(os.path.join(BUILD, "src", "clicker.exe"), "rb") as f:
                 self.assertEqual(z.read(top + "clicker.exe"), f.read(), "the program as built")
             with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:

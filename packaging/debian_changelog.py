@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Writes the Debian changelog of the package from CHANGELOG.md: one entry per release, newest
+first, each change a bullet that names its platform ("Linux: ...") as the user-facing changelog
+groups them. Fails where the newest release is not the version being built, so that the two
+cannot drift.
+
+usage: debian_changelog.py CHANGELOG.md VERSION OUT
+"""
+
+import datetime
+import re
+import sys
+import textwrap
+
+AUTHOR = "the Clicker authors <clicker@example.org>"
+
+
+def releases(text):
+    """(version, date, [(section, change)]) for each release, in the file's order."""
+    found = []
+    section = None
+    for line in text.splitlines():
+        m = re.match(r"^## (\d+\.\d+\.\d+) \((\d{4}-\d\d-\d\d)\)$", line)
+        if m:
+            found.append((m.group(1), datetime.date.fromisoformat(m.group(2)), []))
+            section = None
+        elif line.startswith("### ") and found:
+            section = line[4:].strip()
+        elif line.startswith("- ") and found:
+            found[-1][2].append([section, line[2:].strip()])
+        elif line.startswith("  ") and found and found[-1][2]:
+            found[-1][2][-1][1] += " " + line.strip()
+    return found
+
+
+def plain(text):
+    """Markdown's code marks and emphasis left out: the changelog is plain text."""
+    return re.sub(r"[`*]", "", text)
+
+
+def debian(found):
+    entries = []
+    for version, date, changes in found:
+        lines = ["clicker (%s) unstable; urgency=medium" % version, ""]
+        for section, change in changes:
+            if section not in (None, "Both"):
+                first = change.split()[0]
+                change = "%s: %s" % (section, change if first.isupper() and len(first) > 1 else change[0].lower() + change[1:])
+            text = plain(change)
+            lines += textwrap.wrap(text, 76, initial_indent="  * ", subsequent_indent="    ")
+        stamp = datetime.datetime(date.year, date.month, date.day, 12, tzinfo=datetime.timezone.utc)
+        lines += ["", " -- %s  %s" % (AUTHOR, stamp.strftime("%a, %d %b %Y %H:%M:%S +0000")), ""]
+        entries.append("\n".join(lines))
+    return "\n".join(entries)
+
+
+def main():
+    source, version, out = sys.argv[1:4]
+    with open(source, encoding="utf-8") as f:
+        found = releases(f.read())
+    if not found or found[0][0] != version:
+        sys.exit("%s: the newest release is %s, the build is %s" % (source, found[0][0] if found else "none", version))
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(debian(found))
+
+
+if __name__ == "__main__":
+    main()
