@@ -145,6 +145,7 @@ class Packages(unittest.TestCase):
             self.assertIn('"%s"' % entry["Desktop Entry"]["StartupWMClass"], wm_class, "the menu entry's window")
             desktop.send_close(panel)
             self.assertEqual(proc.wait(15), 0)
+            proc.stderr.close()
         finally:
             desktop.close()
 

@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Scene, run_tests, unread_after, unread_socket_bytes  # noqa: E402
 
 ARGS = None
+HANG_SECONDS = 10  # a hang is seconds to forever; a loaded machine may take a second or two
 
 
 def presses(entries):
@@ -47,6 +48,20 @@ class DesktopServices(unittest.TestCase):
             self.assertEqual(press, i % 2 == 0, "message %d out of turn" % i)
         if entries:
             self.assertFalse(entries[-1][1], "a press without its release")
+
+    def presses_within(self, since, wanted, due):
+        """The presses posted to the game from the mark since on, once there are wanted of them, or
+        as many as came by the hang bound (ten seconds). They are due within due seconds; how long
+        they took is printed when it is longer."""
+        start = time.time()
+        time.sleep(due)
+        count = presses(self.scene.log.posted(since))
+        while count < wanted and time.time() < start + HANG_SECONDS:
+            time.sleep(0.05)
+            count = presses(self.scene.log.posted(since))
+        if time.time() - start > due + 0.1:
+            print("%d clicks took %.2f s, %.1f s due" % (wanted, time.time() - start, due))
+        return count
 
     def start_grab(self, kind):
         """A screen locker or a menu over the game window, holding the keyboard and the pointer."""
@@ -135,14 +150,19 @@ class DesktopServices(unittest.TestCase):
         self.arm_with_hotkey()
         for kind, hold_first in (("locker", True), ("locker", False), ("menu", True)):
             with self.subTest(kind=kind, hold_first=hold_first):
+                # The game in front first, as a click into it leaves it: on a loaded machine,
+                # openbox has been seen to leave the focus on the panel just restored from its
+                # minimised state despite a press over the game (its own _NET_ACTIVE_WINDOW says
+                # so, and no grab is held), which is no part of what is tested here.
+                d.activate(s.game)
                 start = log.mark()
                 grab = None
                 try:
                     if hold_first:
                         s.press_over_game()
-                        time.sleep(0.6)
-                        # About 7 are due: 2 prove that clicks happen, with room for a loaded machine.
-                        self.assertGreaterEqual(presses(log.posted(start)), 2, "clicks before the grab")
+                        # About 7 are due in 0.6 s: 2 prove that clicks happen; a loaded machine
+                        # may take longer, and only never is a failure.
+                        self.assertGreaterEqual(self.presses_within(start, 2, 0.6), 2, "clicks before the grab")
                     grab = self.start_grab(kind)
                     if not hold_first:
                         s.press_over_game()
@@ -155,8 +175,7 @@ class DesktopServices(unittest.TestCase):
                     self.end_grab(grab)
                     grab = None
                     released = log.mark()
-                    time.sleep(0.8)
-                    self.assertGreaterEqual(presses(log.posted(released)), 3,  # about 10 are due
+                    self.assertGreaterEqual(self.presses_within(released, 3, 0.8), 3,  # about 10 are due in 0.8 s
                                             "clicks resume after the grab: still armed")
                 finally:
                     if grab:
