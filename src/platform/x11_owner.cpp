@@ -20,13 +20,12 @@ ProcessLibraries OwnerLibraries(Layer& layer, ::Window w) {
     if (!layer.owners.available) return {};
     // The server knows the process of a local client from its socket; of one over TCP it knows
     // none. The client's own window is asked for, not the frame a window manager put it in.
-    XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec asked{w, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* ids = nullptr;
-    if (XResQueryClientIds(layer.display, 1, &spec, &count, &ids) != Success) return {};
-    long pid = -1;
-    for (long i = 0; i < count && pid < 0; ++i)
-        if (ids[i].spec.mask & XRES_CLIENT_ID_PID_MASK) pid = XResGetClientPid(&ids[i]);
+    if (XResQueryClientIds(layer.display, 1, &asked, &count, &ids) != Success) return {};
+    long pid = -1;  // XResGetClientPid gives -1 for a value that holds no process number
+    for (long i = 0; i < count && pid < 0; ++i) pid = XResGetClientPid(&ids[i]);
     XResClientIdsDestroy(count, ids);
     return LibrariesOf(layer.owners.cache, pid);
 }
