@@ -521,6 +521,16 @@ class Scene:
             self.click_panel(45, 72)
         return self.armed() == wanted
 
+    def armed_within(self, wanted, seconds=10.0):
+        """What the switch shows once it shows wanted, or when a hang's bound is up: a panel whose
+        device was just made (Wine's Direct3D on llvmpipe) can take a while over its first frames."""
+        end = time.time() + seconds
+        state = self.armed()
+        while state != wanted and time.time() < end:
+            time.sleep(0.05)
+            state = self.armed()
+        return state
+
     def bind_hotkey(self, key="F8"):
         """Captures key through the hotkey button. Held at the capture's end, it flips Enable once."""
         self.click_panel(360, 72)

@@ -113,7 +113,7 @@ class DeviceLoss(unittest.TestCase):
         s, d = self.scene, self.desktop
         self.assertTrue(s.set_armed(False), "the switch drawn off")
         s.click_panel(45, 72)
-        self.assertTrue(s.armed(), "the switch drawn on")
+        self.assertTrue(s.armed_within(True), "the switch drawn on")
         start = s.log.mark()
         s.press_over_game()
         time.sleep(1.0)
@@ -126,7 +126,7 @@ class DeviceLoss(unittest.TestCase):
             self.assertEqual(press, i % 2 == 0, "message %d out of turn" % i)
         self.assertFalse(got[-1][1], "a press without its release")
         s.click_panel(45, 72)
-        self.assertFalse(s.armed())
+        self.assertFalse(s.armed_within(False), "the switch drawn off")
 
     def wait_for_box(self, timeout):
         """The program's message box, once it shows; None when none showed within the time."""
