@@ -4,7 +4,8 @@
 #   2. click timing at the game window, per case, for the real program (the Linux build natively,
 #      the .exe under Wine) against xdotool's own clicking, and what the program costs;
 #      a chart of measured intervals beside the expected distribution (docs/timing_13cps.png);
-#   3. what finding the game libraries of a window's process costs, against a Java VM's map;
+#   3. what finding the game libraries of a window's process costs, against a Java VM's map, and
+#      what a burst of 100 new clients costs the click thread's passes;
 #   4. the Linux panel's two renderers, and an idle panel's wake-ups on displays of 60 and 240 Hz;
 #   5. the busy desktop once more under dwm, a window manager that keeps only the plain client list.
 # BENCH_HOLDS, BENCH_HOLD_SECONDS and BENCH_COST_SECONDS shorten or lengthen the run.
@@ -37,10 +38,11 @@ python3 bench/click_timing.py --linux-build build/linux --windows-build build/wi
   --holds "${BENCH_HOLDS:-10}" --hold-seconds "${BENCH_HOLD_SECONDS:-2}" \
   --cost-seconds "${BENCH_COST_SECONDS:-10}" --chart docs/timing_13cps.png 2>/dev/null
 echo
-echo "## The game window's process: what one lookup of its libraries costs"
+echo "## The game window's process: what one lookup of its libraries costs, and a burst of new clients"
 echo "(an LWJGL 2 game's Java virtual machine, as the program finds it, and stand-in maps of its size)"
 run sh -c 'java -Djava.library.path=/usr/lib/jni -cp /usr/share/java/lwjgl.jar:build/linux/tests/lwjgl_game.jar \
-  LwjglGame "Blockgame 1.2" 40 40 60 >/dev/null & game=$!; sleep 5; build/linux/bench/owner_lookup_bench $game; kill $game'
+  LwjglGame "Blockgame 1.2" 40 40 60 >/dev/null & game=$!; sleep 5; build/linux/bench/owner_lookup_bench --burst 100 $game
+  kill $game'
 echo
 echo "## The Linux panel's renderer: SDL in software (the program's) against OpenGL on llvmpipe"
 python3 bench/renderer_cost.py --build build/linux

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -52,13 +53,9 @@ protected:
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(root + "/" + name) << text;
     }
-    // A process of the stand-in /proc: its stat (with a command that holds blanks and parentheses,
-    // as a game's may) and, unless told not to, its map.
-    void Process(long pid, unsigned long long start, const std::string* maps) const {
+    // A process of the stand-in /proc, with its map unless told not to have one.
+    void Process(long pid, const std::string* maps) const {
         mkdir((root + "/" + std::to_string(pid)).c_str(), 0755);
-        Write(std::to_string(pid) + "/stat", std::to_string(pid) +
-                                                 " (java (game) x) S 1 2 3 0 -1 4194304 100 0 0 0 10 5 0 0 20 0 30 0 " +
-                                                 std::to_string(start) + " 1000 200 18446744073709551615\n");
         const std::string mapsPath = root + "/" + std::to_string(pid) + "/maps";
         if (maps) Write(std::to_string(pid) + "/maps", *maps);
         else std::remove(mapsPath.c_str());
@@ -143,38 +140,34 @@ TEST_F(Folder, AMapIsReadNoFurtherThanItsBound) {
     ASSERT_GT(maps.size(), 1000000u);
     EXPECT_TRUE(Scan(maps).glfw);
     EXPECT_FALSE(Scan(maps, 100000).glfw) << "read past the bound";
+
+    // The bound cuts a line: what is left of its path is not a path. A folder named after GLFW,
+    // cut just after that name, would read as GLFW's file; the line itself, read whole, is not.
+    const std::string head = JvmLines(300);
+    const std::string line = MapLine("/opt/libglfw.so.d/libopenal.so");
+    const size_t cut = head.size() + line.find("libglfw.so") + std::strlen("libglfw.so");
+    EXPECT_FALSE(Scan(head + line, cut).glfw) << "the cut line read as a whole one";
+    EXPECT_FALSE(Scan(head + line).glfw);
+    // A line that ends just inside the bound is read; the bound is in bytes, whatever the chunks.
+    const std::string lwjgl = head + MapLine("/tmp/n/liblwjgl64.so");
+    EXPECT_TRUE(Scan(lwjgl, lwjgl.size()).lwjgl) << "the last whole line inside the bound";
 }
 
-TEST_F(Folder, EachProcessIsReadOnceAndANumberReusedIsReadAgain) {
-    LibraryCache cache;
-    const std::string glfw = JvmLines(100) + MapLine("/tmp/n/libglfw.so");
-    const std::string none = JvmLines(100);
-    Process(4242, 1000, &glfw);
-    EXPECT_TRUE(LibrariesOf(cache, 4242, root.c_str()).glfw);
-    EXPECT_TRUE(LibrariesOf(cache, 4242, root.c_str()).glfw);
-    EXPECT_EQ(cache.mapsRead, 1u) << "the same process read twice";
+TEST_F(Folder, AProcessIsReadAsItIsNow) {
+    // What a process has loaded changes: a game's launcher shows its window before the game loads
+    // GLFW. Each look reads the map as it stands.
+    const std::string before = JvmLines(100);
+    const std::string after = before + MapLine("/tmp/n/libglfw.so");
+    Process(4242, &before);
+    EXPECT_FALSE(LibrariesOf(4242, root.c_str()).glfw);
+    Process(4242, &after);
+    EXPECT_TRUE(LibrariesOf(4242, root.c_str()).glfw) << "an earlier answer kept";
 
-    // The process ended and a new one has its number: its own map, not the old answer.
-    Process(4242, 2000, &none);
-    EXPECT_FALSE(LibrariesOf(cache, 4242, root.c_str()).glfw) << "a reused number kept the old process's answer";
-    EXPECT_EQ(cache.mapsRead, 2u);
-
-    // One whose map cannot be read (another user's, or hidden) has none, and is not read again.
-    Process(4343, 3000, nullptr);
-    EXPECT_FALSE(LibrariesOf(cache, 4343, root.c_str()).glfw);
-    // One that is gone, and numbers that name none.
-    for (long pid : {4444L, 0L, -1L}) {
-        const ProcessLibraries found = LibrariesOf(cache, pid, root.c_str());
+    // One whose map cannot be read (another user's, or hidden) has none; so have one that is gone,
+    // and numbers that name none.
+    Process(4343, nullptr);
+    for (long pid : {4343L, 4444L, 0L, -1L}) {
+        const ProcessLibraries found = LibrariesOf(pid, root.c_str());
         EXPECT_FALSE(found.glfw || found.lwjgl) << pid;
-    }
-}
-
-TEST_F(Folder, TheCacheIsBounded) {
-    LibraryCache cache;
-    const std::string none = MapLine("/usr/bin/x");
-    for (long pid = 1; pid <= static_cast<long>(kProcessesKept) + 10; ++pid) {
-        Process(pid, 100, &none);
-        LibrariesOf(cache, pid, root.c_str());
-        EXPECT_LE(cache.byPid.size(), kProcessesKept);
     }
 }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -26,42 +25,6 @@ void BaseName(const char* path, size_t length, const char** name, size_t* nameLe
 
 bool Is(const char* name, size_t length, const char* wanted) {
     return length == std::strlen(wanted) && std::memcmp(name, wanted, length) == 0;
-}
-
-// Reads the whole of a small file (a process's stat) into buf; its length, or -1.
-ssize_t ReadSmall(const char* path, char* buf, size_t cap) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    size_t got = 0;
-    while (got + 1 < cap) {
-        const ssize_t n = read(fd, buf + got, cap - 1 - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    close(fd);
-    buf[got] = '\0';
-    return static_cast<ssize_t>(got);
-}
-
-// A process's start time, in clock ticks since the boot: field 22 of its stat, counted after the
-// command's closing parenthesis (the command may hold blanks and parentheses). False where there
-// is no such process.
-bool StartTime(const char* procFolder, long pid, unsigned long long* start) {
-    char path[256], stat[1024];
-    std::snprintf(path, sizeof path, "%s/%ld/stat", procFolder, pid);
-    if (ReadSmall(path, stat, sizeof stat) <= 0) return false;
-    const char* p = std::strrchr(stat, ')');
-    if (!p) return false;
-    ++p;
-    for (int field = 3; field < 22; ++field) {  // to the blank before field 22
-        while (*p == ' ') ++p;
-        while (*p && *p != ' ') ++p;
-        if (!*p) return false;
-    }
-    char* end = nullptr;
-    *start = std::strtoull(p, &end, 10);
-    return end != p;
 }
 
 }  // namespace
@@ -90,16 +53,19 @@ ProcessLibraries ScanMaps(int fd, size_t maxBytes) {
     char buf[16384];
     size_t kept = 0, total = 0;
     for (;;) {
-        const ssize_t n = read(fd, buf + kept, sizeof buf - kept);
+        const size_t room = sizeof buf - kept, left = maxBytes - total;
+        const ssize_t n = left == 0 ? 0 : read(fd, buf + kept, room < left ? room : left);
         if (n < 0 && errno == EINTR) continue;
         const size_t got = n > 0 ? static_cast<size_t>(n) : 0;
         total += got;
-        const bool atEnd = got == 0 || total >= maxBytes;
+        const bool cut = total >= maxBytes, atEnd = got == 0 || cut;
         const size_t filled = kept + got;
         size_t start = 0;
         while (start < filled) {
             const char* newline = static_cast<const char*>(std::memchr(buf + start, '\n', filled - start));
-            if (!newline && !atEnd) break;
+            // The last line counts without its newline only at the map's end: where the bound cut
+            // it, what is left of its path is not the path.
+            if (!newline && (!atEnd || cut)) break;
             const size_t end = newline ? static_cast<size_t>(newline - buf) : filled;
             const char* line = buf + start;
             const size_t length = end - start;
@@ -117,26 +83,13 @@ ProcessLibraries ScanMaps(int fd, size_t maxBytes) {
     }
 }
 
-ProcessLibraries LibrariesOf(LibraryCache& cache, long pid, const char* procFolder) {
-    unsigned long long start = 0;
-    if (pid <= 0 || !StartTime(procFolder, pid, &start)) return {};
-    auto it = cache.byPid.find(pid);
-    if (it != cache.byPid.end() && it->second.startTime == start) return it->second.libraries;
-    if (cache.byPid.size() >= kProcessesKept) cache.byPid.clear();
-
-    ProcessLibraries libraries;
+ProcessLibraries LibrariesOf(long pid, const char* procFolder) {
+    if (pid <= 0) return {};
     char path[256];
     std::snprintf(path, sizeof path, "%s/%ld/maps", procFolder, pid);
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        libraries = ScanMaps(fd, kMapsBytesRead);
-        close(fd);
-        ++cache.mapsRead;
-    }
-    // The same process from before the map to after it: else the number was reused meanwhile, and
-    // what was read is the new process's, to be read again at the next look.
-    unsigned long long after = 0;
-    if (!StartTime(procFolder, pid, &after) || after != start) return libraries;
-    cache.byPid[pid] = {start, libraries};
+    if (fd < 0) return {};
+    const ProcessLibraries libraries = ScanMaps(fd, kMapsBytesRead);
+    close(fd);
     return libraries;
 }

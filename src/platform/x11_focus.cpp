@@ -30,7 +30,9 @@ void AddTop(Layer& layer, ::Window w, bool overrideRedirect) {
 }
 
 void RemoveTop(Layer& layer, ::Window w) {
-    if (layer.keyboard.tops.erase(w)) SelectFollowed(layer, w);
+    if (!layer.keyboard.tops.erase(w)) return;
+    SelectFollowed(layer, w);
+    ForgetOwned(layer, w);
 }
 
 // The windows at the root when the layer starts, and which of them are mapped override-redirect
@@ -43,6 +45,7 @@ void ReadTops(Layer& layer) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(layer.display, children[i], &a) || children[i] == layer.keyboard.probe) continue;
         AddTop(layer, children[i], a.override_redirect);
+        NoteMadeAtRoot(layer, children[i], a.x, a.y, a.width, a.height, a.border_width, a.c_class == InputOnly);
         layer.keyboard.appearedIn.erase(children[i]);  // there before the start
         if (a.override_redirect && a.map_state != IsUnmapped) layer.keyboard.newOverrides.push_back(children[i]);
     }
@@ -132,10 +135,14 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
     KeyboardState& k = layer.keyboard;
     const ::Window root = layer.root;
     switch (event.type) {
-        case CreateNotify:
-            if (event.xcreatewindow.parent == root && event.xcreatewindow.window != k.probe)
-                AddTop(layer, event.xcreatewindow.window, event.xcreatewindow.override_redirect);
+        case CreateNotify: {
+            const XCreateWindowEvent& c = event.xcreatewindow;
+            if (c.parent == root && c.window != k.probe) {
+                AddTop(layer, c.window, c.override_redirect);
+                NoteMadeAtRoot(layer, c.window, c.x, c.y, c.width, c.height, c.border_width, -1);
+            }
             return true;
+        }
         case MapNotify:
             if (event.xmap.event != root) return false;
             k.stirred = true;
@@ -152,6 +159,7 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
         case DestroyNotify:
             if (event.xdestroywindow.event != root) return false;
             k.tops.erase(event.xdestroywindow.window);
+            ForgetOwned(layer, event.xdestroywindow.window);
             k.appearedIn.erase(event.xdestroywindow.window);
             Forget(k.newOverrides, event.xdestroywindow.window);
             return true;

@@ -299,4 +299,10 @@ Traffic Counted() {
     return layer ? Traffic{XNextRequest(layer->display), layer->errors} : Traffic{};
 }
 
+OwnerCounts CountedOwners() {
+    std::unique_lock<std::mutex> lock;
+    Layer* layer = Enter(lock);
+    return layer ? OwnerCounts{layer->owners.mapsRead, layer->owners.records.size()} : OwnerCounts{};
+}
+
 }  // namespace X11Layer

@@ -26,7 +26,7 @@ bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls) 
 }
 
 bool Named(const Client& c, const char* className) {
-    return OfClass(c.instance, c.cls, c.hasClass, c.libraries, className);
+    return OfClass(c.instance, c.cls, c.hasClass, c.maker, className);
 }
 
 bool Viewable(Display* d, ::Window w) {
@@ -34,15 +34,17 @@ bool Viewable(Display* d, ::Window w) {
     return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.c_class == InputOutput;
 }
 
-// Whether a window is of the class, read afresh. Where only its process says so, the window must
-// be shown: a game library's hidden windows of its own (GLFW's helper window) are none of the
-// game's, and a walk of the whole tree meets them.
-bool HasClass(Layer& layer, ::Window w, const char* className, bool shownOnly) {
+// Whether a window is of the class, its WM_CLASS read afresh, what made it from its client's
+// record, or afresh too. Where only what made it says so, the window must be shown: a walk of the
+// whole tree meets windows of a game library's that are none of the game's.
+bool HasClass(Layer& layer, ::Window w, const char* className, bool shownOnly, bool fresh) {
     Client c;
     c.hasClass = ReadClass(layer.display, w, &c.instance, &c.cls);
     if (Named(c, className)) return true;
-    c.libraries = OwnerLibraries(layer, w);
-    return Named(c, className) && (!shownOnly || Viewable(layer.display, w));
+    if (shownOnly && !Viewable(layer.display, w)) return false;
+    int replies = 0;
+    c.maker = fresh ? FreshMaker(layer, w) : JudgeMaker(layer, w, &replies);
+    return Named(c, className);
 }
 
 bool HasAnyClass(Display* d, ::Window w) {
@@ -70,16 +72,16 @@ bool ReadWindowList(Display* d, ::Window root, Atom property, long maxItems, std
 
 // The client windows of the desktop are the root's children or, under a reparenting window
 // manager, sit inside them; the search goes from the top of the stack down.
-::Window FindInTree(Layer& layer, ::Window parent, const char* className, int depth) {
+::Window FindInTree(Layer& layer, ::Window parent, const char* className, int depth, bool fresh) {
     Display* d = layer.display;
     ::Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
     ::Window found = 0;
     for (unsigned i = count; i-- > 0 && !found;) {
-        if (HasClass(layer, children[i], className, true)) found = children[i];
+        if (HasClass(layer, children[i], className, true, fresh)) found = children[i];
         else if (depth > 0 && !HasAnyClass(d, children[i]))
-            found = FindInTree(layer, children[i], className, depth - 1);
+            found = FindInTree(layer, children[i], className, depth - 1, fresh);
     }
     if (children) XFree(children);
     return found;
@@ -154,6 +156,7 @@ void StopFollowing(Layer& layer, std::unordered_map<::Window, Client>::iterator 
     const ::Window w = it->first;
     layer.windows.clients.erase(it);
     SelectFollowed(layer, w);
+    ForgetOwned(layer, w);
 }
 
 bool Listed(const WindowState& ws, ::Window w) {
@@ -210,20 +213,21 @@ void ReadClasses(Layer& layer, int budget) {
     for (auto w = ws.list.rbegin(); w != ws.list.rend(); ++w) {
         auto it = ws.clients.find(*w);
         if (it == ws.clients.end() || it->second.classRead) continue;
-        const int cost = it->second.ownerRead || !layer.owners.available ? 1 : kRepliesPerNewClient;
+        const int cost = it->second.makerRead || !layer.owners.available ? 1 : kRepliesPerNewClient;
         if (budget < cost) {
             ws.classesStale = true;
             break;
         }
-        budget -= cost;
         Client& client = it->second;
         client.classRead = true;
         client.hasClass = ReadClass(layer.display, *w, &client.instance, &client.cls);
-        // Its process's libraries once: a window's owner does not change.
-        if (!client.ownerRead) {
-            client.ownerRead = true;
-            client.libraries = OwnerLibraries(layer, *w);
+        int replies = 1;
+        // What made it, once: a window's client does not change.
+        if (!client.makerRead) {
+            client.makerRead = true;
+            client.maker = JudgeMaker(layer, *w, &replies);
         }
+        budget -= replies;
     }
 }
 
@@ -233,6 +237,7 @@ void ForgetMissing(Layer& layer) {
     for (::Window w : ws.missing) {
         ws.clients.erase(w);
         layer.keyboard.tops.erase(w);
+        ForgetOwned(layer, w);
         if (Listed(ws, w)) ws.nothing.insert(w);
     }
     ws.missing.clear();
@@ -280,6 +285,7 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         }
         case DestroyNotify:
             ws.clients.erase(event.xdestroywindow.window);
+            ForgetOwned(layer, event.xdestroywindow.window);
             return true;
         case MapNotify:
             if (Client* c = client(event.xmap.window)) {
@@ -331,7 +337,7 @@ namespace {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryClient(layer, className);
     // The list and the classes are read as the events are taken in.
-    if (!ws.listPresent) return FindInTree(layer, layer.root, className, 2);
+    if (!ws.listPresent) return FindInTree(layer, layer.root, className, 2, false);
     if (ws.classesStale) return 0;  // not known yet: a window of the first class may be among them
     auto clientOf = [&](::Window w) { return &ws.clients.find(w)->second; };
     return Pick(
@@ -345,10 +351,10 @@ namespace {
     // whole tree. With no record of the mapping, a plain list's last entry counts as its newest.
     std::vector<::Window> list;
     bool stacked = false;
-    if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer, layer.root, className, 2);
+    if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer, layer.root, className, 2, true);
     ::Window active = 0;
     if (!stacked) ReadActive(layer, &active);
-    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer, w, className, false); },
+    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer, w, className, false, true); },
                 [](::Window, ::Window) { return false; });
 }
 

@@ -2,13 +2,40 @@
 // the game's version, an OpenGL display, the game's loop; nothing of the program's to set (no
 // LWJGL_WM_CLASS). It prints "ready", then a line for every left-button event that reaches it:
 // "<steady microseconds> press|release button=0", the user's own among them.
+//   --launcher  first a launcher in the same virtual machine, as games have: a Swing frame
+//               ("Blockgame Launcher") and a dialog of it ("Options"); then "launcher"
+//   --wait      the display is made once a line comes on standard input
 // usage: java -Djava.library.path=/usr/lib/jni -cp lwjgl.jar:lwjgl_game.jar LwjglGame TITLE X Y SECONDS
+//        [--launcher] [--wait]
+import java.io.BufferedReader;
+import java.io.InputStreamReader;
+import java.util.Arrays;
+import javax.swing.JDialog;
+import javax.swing.JFrame;
+import javax.swing.SwingUtilities;
 import org.lwjgl.input.Mouse;
 import org.lwjgl.opengl.Display;
 import org.lwjgl.opengl.DisplayMode;
 
 public class LwjglGame {
     public static void main(String[] args) throws Exception {
+        boolean launcher = Arrays.asList(args).contains("--launcher");
+        boolean wait = Arrays.asList(args).contains("--wait");
+        if (launcher) {
+            SwingUtilities.invokeAndWait(() -> {
+                JFrame frame = new JFrame("Blockgame Launcher");
+                frame.setSize(300, 200);
+                frame.setLocation(400, 40);
+                frame.setVisible(true);
+                JDialog options = new JDialog(frame, "Options");
+                options.setSize(250, 150);
+                options.setLocation(400, 400);
+                options.setVisible(true);
+            });
+            System.out.println("launcher");
+            System.out.flush();
+        }
+        if (wait) new BufferedReader(new InputStreamReader(System.in)).readLine();
         Display.setTitle(args[0]);
         Display.setDisplayMode(new DisplayMode(300, 300));
         Display.setLocation(Integer.parseInt(args[1]), Integer.parseInt(args[2]));
@@ -27,5 +54,6 @@ public class LwjglGame {
             Display.sync(120);
         }
         Display.destroy();
+        System.exit(0);
     }
 }
