@@ -314,3 +314,20 @@ TEST_F(Layouts, ASwitchOfGroupWhileTheProgramRunsGivesTheNewGroupsCodes) {
         EXPECT_EQ(Capture(key), c.before) << c.layout << " " << c.place << ", and back";
     }
 }
+
+TEST_F(Layouts, TheLayerStartsWithTheGroupThatIsActive) {
+    // The program started while the user's second group is locked: its keys have their codes from
+    // the start, not once something makes the layer map the keyboard again. The test's input device
+    // is the keyboard's last one before the layer opens, so that its first press sends no notice of
+    // a new keyboard, which would map it again.
+    Use("us,de", 1);
+    const KeyCode key = KeyAt("AD06");
+    ASSERT_NE(key, 0);
+    Press(KeyAt("LFSH"), true);
+    Press(KeyAt("LFSH"), false);
+    X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+    EXPECT_EQ(Capture(key), 'Z') << "us,de with the second group active as the layer opens: AD06 types z";
+    EXPECT_STREQ(GetKeyName('Z'), "Z");
+    SwitchGroup(0);
+    EXPECT_EQ(Capture(key), 'Y') << "and the first group's code once the user switches";
+}
