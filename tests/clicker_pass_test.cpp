@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "click/state.h"
@@ -233,6 +234,28 @@ TEST_F(ClickerPassTest, EndsWhenRunningIsCleared) {
     g_Running = false;
     EXPECT_FALSE(Pass());
     EXPECT_TRUE(FakePlatform::Log().empty());
+}
+
+TEST_F(ClickerPassTest, AnEndThatComesBeforeThePressStopsThePass) {
+    // The end comes while the pass looks for the game window (reading classes and process maps on
+    // a loaded machine), and the lookup outlasts the end's wait for the pass: the pass posts no
+    // press, which the process's end would leave without its release. With the game of either
+    // class, so that the end comes during the pass's last lookup.
+    for (const char* className : kGameWindowClasses) {
+        FakePlatform::Reset();
+        State::enabled = true;
+        FakePlatform::SetKeyDown(Vk::LButton, true);
+        FakePlatform::AddWindow(kGame, className);
+        FakePlatform::SetForeground(kGame);
+        FakePlatform::OnFindWindow([&] {
+            if (FakePlatform::Calls(Call::FindWindow).back().className != className) return;
+            g_Running = false;
+            FakePlatform::AdvanceMs(kLongestPassMs + 50);
+        });
+        EXPECT_FALSE(Pass()) << "the end during the lookup of " << className;
+        EXPECT_TRUE(FakePlatform::Calls(Call::Post).empty()) << "a press after the end, " << className;
+        g_Running = true;
+    }
 }
 
 TEST_F(ClickerPassTest, OutOfRangeBindKeyIsHarmless) {

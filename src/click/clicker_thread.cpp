@@ -48,6 +48,10 @@ bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown) {
     const bool blatant = State::blatant.load(kRelaxed);
     const int32_t cps = blatant ? 0 : State::cps.load(kRelaxed);
     const ClickTiming t = timer.NextClick(blatant, cps);
+    // The end may have come while the pass read the keys and looked for the window, which can take
+    // long (classes and process maps read on a loaded machine), and its wait for the pass may be
+    // over: a press now could be left without its release. From here on the pass is one click.
+    if (!g_Running.load(kRelaxed)) return false;
     Platform::PostMouseMessage(game, Platform::kButtonDownMessage, Platform::kLeftButtonFlag, 0);
     Platform::SleepMs(t.pressMs);
     Platform::PostMouseMessage(game, Platform::kButtonUpMessage, 0, 0);

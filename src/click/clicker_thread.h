@@ -11,12 +11,14 @@ constexpr const char* kGameWindowClasses[] = {"LWJGL", "GLFW30"};  // in the ord
 // The thread's entry: seeds its timer and runs passes until g_Running is cleared.
 void ClickerThread();
 
-// The longest pass: a pause click's whole cycle (or a long idle), and the sleeps' lateness.
+// The longest a pass takes once it has seen the end not come for the last time, right before its
+// press: a pause click's whole cycle (or a long idle), and the sleeps' lateness.
 constexpr int kLongestPassMs = 250;
 
 // Once g_Running is cleared: waits up to ms for the click thread to finish the pass it is in, so
 // that a press it posted has its release before the process ends. True once it has returned.
 bool WaitForClickerThread(int ms);
 
-// One pass. Returns false, having done nothing, when g_Running is clear.
+// One pass. Returns false when g_Running is clear, at its start or right before its press, having
+// posted nothing.
 bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown);

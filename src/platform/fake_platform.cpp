@@ -20,6 +20,7 @@ Platform::Window g_foreground = 0;
 uint32_t g_seed = 5489;
 std::map<int, std::string> g_keyNames;
 std::function<void(int64_t)> g_onSleep;
+std::function<void()> g_onFindWindow;
 int64_t g_now = 0;
 std::vector<FakePlatform::Entry> g_log;
 
@@ -43,6 +44,7 @@ void Reset() {
     g_seed = 5489;
     g_keyNames.clear();
     g_onSleep = nullptr;
+    g_onFindWindow = nullptr;
     g_now = 0;
     g_log.clear();
 }
@@ -84,6 +86,16 @@ void OnSleep(std::function<void(int64_t)> hook) {
     g_onSleep = std::move(hook);
 }
 
+void OnFindWindow(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_onFindWindow = std::move(hook);
+}
+
+void AdvanceMs(int64_t ms) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_now += ms;
+}
+
 int64_t NowMs() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_now;
@@ -122,13 +134,18 @@ bool IsKeyDown(int vk) {
 }
 
 Window FindTopLevelWindow(const char* className) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::function<void()> hook;
     Window found = 0;
-    for (auto it = g_windows.rbegin(); it != g_windows.rend() && !found; ++it)
-        if (it->className == className) found = it->handle;
-    FakePlatform::Entry& e = Record(FakePlatform::Call::FindWindow);
-    e.className = className;
-    e.window = found;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (auto it = g_windows.rbegin(); it != g_windows.rend() && !found; ++it)
+            if (it->className == className) found = it->handle;
+        FakePlatform::Entry& e = Record(FakePlatform::Call::FindWindow);
+        e.className = className;
+        e.window = found;
+        hook = g_onFindWindow;
+    }
+    if (hook) hook();
     return found;
 }
 

@@ -39,6 +39,13 @@ void SetKeyName(int vk, const std::string& name);
 // that changes while the caller sleeps.
 void OnSleep(std::function<void(int64_t nowMs)> hook);
 
+// Called during each window lookup, outside the layer's lock: a lookup that takes long (the clock
+// moved on), or during which something else happens.
+void OnFindWindow(std::function<void()> hook);
+
+// Moves the virtual clock on, as a call that takes that long does.
+void AdvanceMs(int64_t ms);
+
 int64_t NowMs();
 std::vector<Entry> Log();
 void ClearLog();
