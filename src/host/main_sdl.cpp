@@ -129,11 +129,13 @@ static std::optional<double> PanelRefreshRate(SDL_Window* window, Display* x) {
     return mode.refresh_rate;
 }
 
-// Reports what could not start, with SDL's reason, and shuts SDL down after reading it.
+// Reports what could not start, with SDL's reason, once the click thread has stopped (with the
+// release of a click under way), and shuts SDL down after reading it.
 static int FailStart(const char* what) {
+    const int status = EndProgram(1);
     std::fprintf(stderr, "clicker: %s: %s\n", what, SDL_GetError());
     SDL_Quit();
-    return EndProgram(1);
+    return status;
 }
 
 int main(int, char**) {

@@ -42,12 +42,14 @@ static std::optional<double> RefreshRateOf(HMONITOR monitor) {
     return static_cast<double>(mode.dmDisplayFrequency);
 }
 
-// A failure is not reported as success: say what could not start, and end with status 1. Said
-// before the window is destroyed: its destruction posts the quit message, which would close the
-// message box at once.
+// A failure is not reported as success: say what could not start, and end with status 1. The
+// click thread is stopped first, with the release of a click under way: the box waits for the user,
+// who may be holding the button over the game meanwhile. Said before the window is destroyed: its
+// destruction posts the quit message, which would close the message box at once.
 static int FailStart(const wchar_t* what) {
+    const int status = EndProgram(1);
     MessageBoxW(nullptr, what, L"Clicker", MB_OK | MB_ICONERROR);
-    return 1;
+    return status;
 }
 
 constexpr const wchar_t* kNoShaderCompiler =
@@ -64,7 +66,7 @@ int main() {
     // The click thread runs from the start, on the settings' defaults, and is never joined.
     std::thread(ClickerThread).detach();
 
-    if (!LoadShaderCompiler()) return EndProgram(FailStart(kNoShaderCompiler));
+    if (!LoadShaderCompiler()) return FailStart(kNoShaderCompiler);
 
     WNDCLASSEXW wc = {sizeof(wc), CS_CLASSDC, WndProc, 0L, 0L, GetModuleHandleA(nullptr),
                       nullptr, nullptr, nullptr, nullptr, L"Trellwick", nullptr};
@@ -75,7 +77,7 @@ int main() {
                                 nullptr, nullptr, wc.hInstance, nullptr);
     if (!hwnd) {
         UnregisterClassW(wc.lpszClassName, wc.hInstance);
-        return EndProgram(FailStart(L"The window could not be created."));
+        return FailStart(L"The window could not be created.");
     }
 
     IMGUI_CHECKVERSION();
@@ -149,7 +151,7 @@ int main() {
                 ImGui::DestroyContext();
                 DestroyWindow(hwnd);
                 UnregisterClassW(wc.lpszClassName, wc.hInstance);
-                return EndProgram(status);
+                return status;
             }
             if (!DeviceRetryDue(recovery, now)) continue;
             // The hardware first, unless its devices were lost before they showed a frame.

@@ -4,8 +4,9 @@
 
 #include "host/win32_window.h"
 
-// Makes the device (the hardware's unless told not to, else WARP) and starts the backend on it;
-// false, with nothing made, where no device can be made. Dear ImGui's context must exist.
+// Makes the device (the hardware's first unless told not to, else WARP's first, and the other
+// where the first cannot be made) and starts the backend on it; false, with nothing made, where no
+// device can be made. Dear ImGui's context must exist.
 bool StartRenderer(HWND hwnd, bool hardware);
 
 // Stops the backend and releases every Direct3D object; nothing happens when none is made. A

@@ -44,8 +44,11 @@ bool CreateDeviceD3D(HWND hwnd, bool hardware) {
     sd.SampleDesc.Quality = 0;
     sd.Windowed = TRUE;
     sd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-    for (D3D_DRIVER_TYPE driver : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
-        if (driver == D3D_DRIVER_TYPE_HARDWARE && !hardware) continue;
+    // The one wanted first, and the other where it cannot be made: WARP that fails while the card
+    // resets must not keep the card, back meanwhile, from being tried.
+    const D3D_DRIVER_TYPE first = hardware ? D3D_DRIVER_TYPE_HARDWARE : D3D_DRIVER_TYPE_WARP;
+    const D3D_DRIVER_TYPE second = hardware ? D3D_DRIVER_TYPE_WARP : D3D_DRIVER_TYPE_HARDWARE;
+    for (D3D_DRIVER_TYPE driver : {first, second}) {
         g_softwareDevice = driver == D3D_DRIVER_TYPE_WARP;
         if (SUCCEEDED(CreateDeviceAndSwapChain(driver, &sd))) break;
         CleanupDeviceD3D();

@@ -33,8 +33,8 @@ enum class SwapResult { Fine, Occluded, DeviceLost };
 SwapResult ClassifySwapResult(HRESULT hr);
 
 // Makes the device, its immediate context and the swap chain on the window (the hardware driver
-// first unless told not to, else the WARP software driver), and the render-target view; false,
-// with nothing made, where none can be made.
+// first unless told not to, else the WARP software driver first; the other where the first cannot
+// be made), and the render-target view; false, with nothing made, where none can be made.
 bool CreateDeviceD3D(HWND hwnd, bool hardware = true);
 // Makes g_mainRenderTargetView on back buffer 0 of the swap chain.
 void CreateRenderTarget();

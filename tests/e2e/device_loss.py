@@ -4,15 +4,17 @@ devices are stand-ins that keys remove (see losing_d3d_calls.cpp: F12 removes th
 the next device is removed while the font texture is made; F9 and the next one is removed as soon
 as it is made; F8 and every device after it is removed by its first present; F7 and only WARP's
 device can be made until F7 again; F6 and every hardware device is removed by its first present;
-F11 and no device can be made any more), next to a logging game window on a private X display
-with a window manager.
+F5 and the next hardware device is removed by its first present while WARP's cannot be made; F11
+and no device can be made any more), next to a logging game window on a private X display with a
+window manager.
 
 After a loss the program makes its device again and the panel is drawn again: a screenshot of the
 panel shows it (the lost device's last frame was magenta), it follows the switch, and clicks still
 reach the game window. A card whose devices are all lost at once gives way to WARP, which draws,
 and is tried again less and less often. Losses that go on back off, and end in a message box and
-status 1 within a bound, without spinning meanwhile. And the program says what it needs where the shader compiler is
-missing (Windows 7 without its update).
+status 1 within a bound, without spinning meanwhile, and no click goes to the game once the box
+shows. A card that comes back while WARP cannot be made is tried again. And the program says what
+it needs where the shader compiler is missing (Windows 7 without its update).
 
 usage: device_loss.py --clicker TEST_BUILD --game GAME_WINDOW --wine PREFIX [--screenshot PNG]
 """
@@ -266,17 +268,48 @@ class DeviceLoss(unittest.TestCase):
         self.assertLess(cpu / wall, 0.75, "the program waits between attempts")
         self.assertEqual(self.close_box_and_wait(box), 1)
 
-    def test_07_no_device_any_more(self):
+    def test_07_a_card_that_comes_back_while_warp_cannot_be_made(self):
+        # Two hardware devices lost before a frame send the attempts to WARP, which cannot be made:
+        # the same attempt tries the hardware, which works again.
         self.restart()
+        n = self.made()
+        self.lose_device("F5")
+        self.wait_for("lost", n)
+        self.wait_for("lost", n + 1)  # removed by its first present
+        back = self.wait_for("device", n + 2)
+        self.assertEqual([e[3] for e in self.events("device") if e[2] > n], ["hardware", "hardware"],
+                         "WARP refused, the hardware tried in the same attempt")
+        self.assertNotIn(n + 2, [e[2] for e in self.events("lost")], "the card works again")
+        self.assertIsNone(self.wait_for_box(1), "no message box")
+        self.assert_panel_drawn("back on the hardware with WARP refused (device %d)" % back[2])
+
+    def test_08_no_device_any_more_while_the_game_is_clicked(self):
+        # No device can be made any more while the user holds the button over the game: the click
+        # thread stops, with the release of a click under way, before the box waits for the user.
+        s, d = self.scene, self.desktop
+        self.restart()
+        self.assertTrue(s.set_armed(True), "armed")
         n = self.made()
         self.lose_device("F11")
         self.wait_for("lost", n)
+        s.press_over_game()
         box = self.wait_for_box(GIVE_UP_WITHIN)
         self.assertIsNotNone(box, "a message box")
+        time.sleep(0.5)  # what was posted before the box is logged by the game
+        shown = s.log.mark()
+        # Windows keeps the game in front of a box that a program behind it shows; the game is
+        # brought back in front here, and the button stays down a while.
+        d.xdotool("windowactivate", "--sync", s.game)
+        time.sleep(1.5)
+        d.xdotool("mouseup", 1)
+        got = s.log.posted()
+        self.assertGreater(sum(1 for e in got[:shown] if e[1]), 0, "clicked while the devices failed")
+        self.assertEqual([e for e in got[shown:] if e[1]], [], "clicks while the box waits")
+        self.assertFalse(got[-1][1], "a press without its release")
         self.assertEqual(self.made(), n, "no device made any more")
         self.assertEqual(self.close_box_and_wait(box), 1)
 
-    def test_08_no_shader_compiler(self):
+    def test_09_no_shader_compiler(self):
         """Windows 7 without the update that brings D3DCompiler_47.dll, played by Wine with its
         own copy of the DLL switched off."""
         d = self.desktop

@@ -12,7 +12,10 @@
 //   F8   the same, and from then on every device made is removed by its first present;
 //   F7   the same, and the hardware's device cannot be made (only WARP's) until F7 goes down again;
 //   F6   the same, and from then on every hardware device made is removed by its first present (a
-//        card that gives a device and loses it at once); WARP's draw.
+//        card that gives a device and loses it at once); WARP's draw;
+//   F5   the same, the next hardware device made is removed by its first present, and from then on
+//        no WARP device can be made (a card that loses two devices and then works, while WARP
+//        fails).
 //
 // On stdout, with the milliseconds since the start: "device N hardware|warp" for each device
 // made, "lost N" when device N is removed, and "drawn on removed device N" when a frame is
@@ -34,6 +37,8 @@ bool g_refuseHardware = false; // the hardware's device cannot be made
 Next g_next = Next::Fine;      // what becomes of the devices made next
 bool g_hardwareLostAtPresent = false;  // every hardware device is removed by its first present
 bool g_currentIsHardware = false;      // the current device is the hardware's
+int g_hardwareToLose = 0;      // hardware devices still to be removed by their first present
+bool g_refuseWarp = false;     // WARP's device cannot be made
 bool g_removedAtBirth = false; // the current device was removed before its first frame
 
 unsigned Ms() {
@@ -67,7 +72,9 @@ void LoseCurrent() {
 }  // namespace
 
 HRESULT CreateDeviceAndSwapChain(D3D_DRIVER_TYPE driver, DXGI_SWAP_CHAIN_DESC* description) {
-    if (g_refuseAll || (g_refuseHardware && driver == D3D_DRIVER_TYPE_HARDWARE)) return DXGI_ERROR_UNSUPPORTED;
+    if (g_refuseAll || (g_refuseHardware && driver == D3D_DRIVER_TYPE_HARDWARE) ||
+        (g_refuseWarp && driver == D3D_DRIVER_TYPE_WARP))
+        return DXGI_ERROR_UNSUPPORTED;
     const HRESULT hr = D3D11CreateDeviceAndSwapChain(nullptr, driver, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
                                                      description, &g_pSwapChain, &g_pd3dDevice, nullptr,
                                                      &g_pd3dDeviceContext);
@@ -91,10 +98,10 @@ HRESULT CreateDeviceAndSwapChain(D3D_DRIVER_TYPE driver, DXGI_SWAP_CHAIN_DESC* d
 }
 
 HRESULT PresentFrame() {
-    static bool keys[7] = {};
-    const int vks[7] = {VK_F12, VK_F11, VK_F10, VK_F9, VK_F8, VK_F7, VK_F6};
-    bool went[7];
-    for (int i = 0; i < 7; ++i) went[i] = WentDown(vks[i], &keys[i]);
+    static bool keys[8] = {};
+    const int vks[8] = {VK_F12, VK_F11, VK_F10, VK_F9, VK_F8, VK_F7, VK_F6, VK_F5};
+    bool went[8];
+    for (int i = 0; i < 8; ++i) went[i] = WentDown(vks[i], &keys[i]);
     if (went[5] && g_refuseHardware) {
         g_refuseHardware = false;  // the hardware is back; the device in use stays
         went[5] = false;
@@ -108,10 +115,18 @@ HRESULT PresentFrame() {
         if (went[4]) g_next = Next::LostAtPresent;
         g_refuseHardware = g_refuseHardware || went[5];
         g_hardwareLostAtPresent = g_hardwareLostAtPresent || went[6];
+        if (went[7]) {
+            g_hardwareToLose = 1;
+            g_refuseWarp = true;
+        }
         LoseCurrent();
     }
-    const bool loseNow = g_next == Next::LostAtPresent || (g_hardwareLostAtPresent && g_currentIsHardware);
-    if (CurrentIsStandIn() && !g_device->removed() && loseNow) g_device->Remove();
+    const bool loseHardware = g_currentIsHardware && (g_hardwareLostAtPresent || g_hardwareToLose > 0);
+    const bool loseNow = g_next == Next::LostAtPresent || loseHardware;
+    if (CurrentIsStandIn() && !g_device->removed() && loseNow) {
+        g_device->Remove();
+        if (g_currentIsHardware && g_hardwareToLose > 0) --g_hardwareToLose;
+    }
     if (CurrentIsStandIn() && g_device->removed()) {
         if (g_removedAtBirth) Say("drawn on removed device", g_made);
         if (!g_announced) Say("lost", g_made);
