@@ -2,23 +2,26 @@
 // on connections of their own play the applications (the game among them), the window manager and
 // lockers and menus: windows made, mapped, framed, unmapped and destroyed, lists rewritten (whole,
 // partial, stale, with numbers that name no window), windows activated and focused, classes
-// changed, keyboard grabs taken and let go, the window manager restarted. A few steps happen
-// between two calls of the layer, as between two passes of the click thread; then the layer's
-// answers (the windows a lookup finds, the window in front, whether the held key and button read
-// as down) are compared with the server's as a fresh look sees them. Who holds a keyboard grab the
-// server does not say: the history knows, and whether one holds is asked of the server itself.
+// changed, keyboard grabs taken and let go (also on the root, and while the focus is None), the
+// window manager restarted. A few steps happen between two calls of the layer, as between two
+// passes of the click thread; then the layer's answers (the windows a lookup finds, the window in
+// front, whether the held key and button read as down) are compared with the server's as a fresh
+// look sees them. Who holds a keyboard grab the server does not say: the history knows, and
+// whether one holds is asked of the server itself.
+//
+// Who holds the keyboard is judged after the click thread's own rhythm: where the layer's answer
+// differs, passes 2 ms apart go on for 150 ms, and a difference that the layer's 100 ms look
+// mends is no wrong click; one that outlasts it is. Nothing may be in front, nor the keys read as
+// down, while another client holds the keyboard, and the window in front is never one where none
+// belongs.
 //
 // Deliberate differences, named where they are allowed:
 // - A plain client list says nothing of stacking: with two windows of the class listed and
 //   neither active, the layer picks the one it saw mapped last, the fresh query the list's last.
-// - A grab whose start the layer could not see (taken while the focus was None, or on a window
-//   that appeared since the layer's last call) is taken for that of the window that appeared
-//   last, or for another client's; the layer's table test covers those guesses, and here the
-//   window in front and the keys are not compared while such a grab holds.
-// - A grab already held when the layer starts (a locker's, the window manager's, a listed
-//   application's own) is another client's until its end: nothing is in front and the keys read
-//   as up meanwhile, whatever windows come, even where the application's own grab would change
-//   nothing.
+// - The game's own grab where no event could show it for the game's (held before the layer
+//   started, begun while the focus was None, or where the layer followed neither the game's
+//   window nor the focus's coming to it): the layer takes the safe side, nothing in front and the
+//   keys up, until the grab ends. Counted as clicks missed on the safe side.
 // - Lookups answer nothing while listed classes are still to be read: every comparison here
 //   comes after a settle, which reads them all.
 //
@@ -30,10 +33,13 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -51,18 +57,30 @@ struct App {
     ::Window w = 0;
     ::Window inner = 0;  // a window inside it, where a game may grab
     ::Window frame = 0;  // the window manager's frame around it, or 0
+    const char* cls = "Other";
     bool managed = false;  // listed by the window manager, and not unmapped since
     bool gone = false;
+    bool followed = false;  // there at the layer's last call: the layer follows its events
+    bool focusSeen = false;  // the focus came to it while the layer followed it
 };
 
 enum class Holder { Nobody, Game, Locker, WindowManager };
+
+// What the histories met: the comparisons that the layer's look mended, those where it missed the
+// game's own grab on the safe side, plain lists' lookups left apart, and the two sequences that
+// grabs begun while the focus is None make.
+struct Tally {
+    int mended = 0, safeSide = 0, plainSkips = 0;
+    int focusedBehindARootGrab = 0;  // a game mapped, listed, active and focused behind it
+    int namedAfterPointerRoot = 0;   // the focus then the pointer's root, and the game named active
+};
 
 class History {
 public:
     explicit History(unsigned seed) : rng_(seed), seed_(seed) {}
 
     // Runs the history; false, with what happened, at its first disagreement.
-    bool Run(int settles, std::string* report, int* unseenSkips, int* plainSkips) {
+    bool Run(int settles, std::string* report, Tally* tally) {
         Open();
         reparenting_ = Chance(50);
         listKind_ = Pick(3);  // 0: a stacking list, 1: a plain list, 2: no window manager
@@ -76,7 +94,7 @@ public:
         for (int settle = 0; settle < settles && agreed; ++settle) {
             const int steps = 1 + Pick(3);
             for (int i = 0; i < steps; ++i) Step();
-            agreed = Compare(report, unseenSkips, plainSkips);
+            agreed = Compare(report, tally);
             NoteSettled();
         }
         TestDesktop::SetKey('K', false);
@@ -149,7 +167,10 @@ private:
         return nullptr;
     }
 
+    static bool IsGameClass(const char* cls) { return std::string(cls) != "Other"; }
+
     void SetClass(::Window w, const char* cls) {
+        if (App* a = AppOf(w)) a->cls = cls;
         XClassHint hint;
         hint.res_name = const_cast<char*>(Chance(80) ? "app" : cls);
         hint.res_class = const_cast<char*>(cls);
@@ -161,6 +182,15 @@ private:
         std::vector<unsigned long> items(list.begin(), list.end());
         XChangeProperty(wm_, root_, Intern(name), XA_WINDOW, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+    }
+
+    // The focus to a window: the layer sees it come where it follows the window.
+    void FocusOn(::Window to) {
+        XSetInputFocus(wm_, to, RevertToPointerRoot, CurrentTime);
+        XSync(wm_, False);
+        for (App& a : appList_) a.focusSeen = a.followed && (to == a.w || to == a.inner);
+        if (to == PointerRoot && sinceNoneGrab_) sinceNoneGrab_->toPointerRoot = true;
+        if (App* a = AppOf(to); a && sinceNoneGrab_ && IsGameClass(a->cls)) sinceNoneGrab_->gameFocused = true;
     }
 
     void SetActive(::Window w) {
@@ -210,15 +240,15 @@ private:
 
     void Step() {
         const bool wm = listKind_ != 2;
-        switch (Pick(17)) {
+        switch (Pick(20)) {
             case 0: {  // an application's window
                 if (appList_.size() >= 8) return;
                 App a;
                 a.w = XCreateSimpleWindow(apps_, root_, 20 + Pick(600), 20 + Pick(600), 100, 80, 0, 0, 0);
-                SetClass(a.w, kClasses[Pick(3)]);
                 a.inner = XCreateSimpleWindow(apps_, a.w, 5, 5, 20, 20, 0, 0, 0);
                 XMapWindow(apps_, a.inner);
                 appList_.push_back(a);
+                SetClass(a.w, kClasses[Pick(3)]);
                 XSync(apps_, False);
                 Say("an application makes " + std::to_string(a.w));
                 return;
@@ -228,6 +258,8 @@ private:
                 App* a = RandomApp(true);
                 if (!a) return;
                 if (wm && reparenting_ && !a->frame) {
+                    // Framing a mapped window unmaps it: one the list leaves out is let go.
+                    if (Viewable(a->w) && !Listed(a->w)) a->managed = false;
                     a->frame = XCreateSimpleWindow(wm_, root_, 10 + Pick(600), 10 + Pick(600), 120, 120, 0, 0, 0);
                     XSync(wm_, False);
                     XReparentWindow(wm_, a->w, a->frame, 5, 20);
@@ -237,6 +269,7 @@ private:
                 XMapWindow(apps_, a->w);
                 XSync(apps_, False);
                 a->managed = a->managed || Listed(a->w);  // still listed: managed again
+                if (sinceNoneGrab_ && IsGameClass(a->cls)) sinceNoneGrab_->gameMapped = true;
                 Say(std::to_string(a->w) + " mapped" + (a->frame ? " in a frame" : ""));
                 if (wm && Chance(70)) WriteList();
                 return;
@@ -289,7 +322,7 @@ private:
                 if (!a || !Listed(a->w) || !wm) return;
                 const int how = Pick(4);
                 if (how != 2) SetActive(a->w);
-                if (how != 1 && Viewable(a->w)) XSetInputFocus(wm_, a->w, RevertToPointerRoot, CurrentTime);
+                if (how != 1 && Viewable(a->w)) FocusOn(a->w);
                 XSync(wm_, False);
                 Say(std::to_string(a->w) + (how == 1 ? " named active" : how == 2 ? " focused" : " activated"));
                 return;
@@ -302,8 +335,7 @@ private:
                     if (!a || !a->frame || !Viewable(a->frame)) return;
                     to = a->frame;
                 }
-                XSetInputFocus(wm_, to, RevertToPointerRoot, CurrentTime);
-                XSync(wm_, False);
+                FocusOn(to);
                 Say(std::string("the focus to ") + (where == 0 ? "None" : where == 1 ? "the pointer's root" :
                                                     where == 2 ? "a frame" : "the root"));
                 return;
@@ -341,6 +373,7 @@ private:
             }
             case 13:
                 if (locker_) GrabLocker();
+                else if (Chance(40)) GrabRoot();  // a locker with no window of its own
                 return;
             case 14:  // the locker lets go, and maybe goes
                 if (!locker_) return;
@@ -367,6 +400,44 @@ private:
                     Say("the window manager lets the keyboard go");
                 }
                 return;
+            case 17:  // the focus None (the window it was on gone, with no window manager), and a grab
+                FocusOn(None);
+                Say("the focus to None");
+                if (Chance(50)) {
+                    if (locker_) GrabLocker();
+                    else GrabRoot();
+                }
+                return;
+            case 18: {  // a game comes, and the window manager lists it, makes it active and focuses it
+                if (!wm || appList_.size() >= 8) return;
+                App a;
+                a.w = XCreateSimpleWindow(apps_, root_, 20 + Pick(600), 20 + Pick(600), 100, 80, 0, 0, 0);
+                a.inner = XCreateSimpleWindow(apps_, a.w, 5, 5, 20, 20, 0, 0, 0);
+                XMapWindow(apps_, a.inner);
+                appList_.push_back(a);
+                SetClass(a.w, kClasses[Pick(2)]);
+                XMapWindow(apps_, a.w);
+                XSync(apps_, False);
+                if (sinceNoneGrab_) sinceNoneGrab_->gameMapped = true;
+                Say("a game makes " + std::to_string(a.w) + " and maps it");
+                if (Chance(50)) return;  // listed and focused at a later call
+                WriteList();
+                if (!Listed(a.w)) return;
+                SetActive(a.w);
+                FocusOn(a.w);
+                Say(std::to_string(a.w) + " listed, activated and focused");
+                return;
+            }
+            case 19: {  // the focus to the pointer's root, and a game's window named active
+                FocusOn(PointerRoot);
+                Say("the focus to the pointer's root");
+                App* a = RandomApp(true);
+                if (!wm || !a || !IsGameClass(a->cls) || !Listed(a->w)) return;
+                SetActive(a->w);
+                XSync(wm_, False);
+                Say(std::to_string(a->w) + " named active");
+                return;
+            }
             case 16: {  // the window manager restarts: its lists, frames and grabs gone, then back
                 if (!wm || !Chance(30)) return;
                 XUngrabKeyboard(wm_, CurrentTime);
@@ -433,7 +504,7 @@ private:
             return;
         }
         predating_ = true;
-        grabUnseen_ = true;
+        grabShown_ = false;
     }
 
     void GrabLocker() {
@@ -444,36 +515,51 @@ private:
         Say("the locker takes the keyboard");
     }
 
+    void GrabRoot() {
+        const bool heldBefore = GrabHeld();
+        if (XGrabKeyboard(lockers_, root_, False, GrabModeAsync, GrabModeAsync, CurrentTime) != GrabSuccess) return;
+        XSync(lockers_, False);
+        StartGrab(Holder::Locker, root_, root_, heldBefore);
+        Say("a locker takes the keyboard on the root");
+    }
+
     // A grab began (or moved), of holder (the window it belongs to: an application's, the
-    // locker's, the root) on the window on. The layer sees it begin where the focus was not None
-    // and the window that takes it was there at the layer's last call; a locker's or a menu's
-    // window that came since tells whose it is all the same. A client that grabs again on the
-    // window it holds the keyboard on changes nothing the layer can see: its grab goes on.
+    // locker's, the root) on the window on. The events can show an application's grab for its own
+    // where the focus was not None and the layer followed the application's window, or (a grab on
+    // the window that has the focus sends no event) saw the focus come to it. A client that grabs
+    // again on the window it holds the keyboard on changes nothing the layer can see.
     void StartGrab(Holder holder, ::Window w, ::Window on, bool heldBefore) {
         if (heldBefore && on == grabOn_) return;
         grab_ = holder;
         grabWindow_ = w;
         grabOn_ = on;
         predating_ = false;
-        const bool known = w == root_ || holder == Holder::Locker ||
-                           std::find(known_.begin(), known_.end(), w) != known_.end();
-        grabUnseen_ = Focus() == None || !known;
+        const ::Window focus = Focus();
+        const App* a = holder == Holder::Game ? AppOf(w) : nullptr;
+        const bool onFocus = a && (focus == a->w || focus == a->inner);
+        grabShown_ = a && focus != None && a->followed && (!onFocus || a->focusSeen);
+        sinceNoneGrab_.reset();
+        if (holder != Holder::Game && focus == None && !heldBefore) sinceNoneGrab_ = SinceNoneGrab{};
     }
 
-    // What the layer may know at its next call.
+    // What the layer follows at its next call.
     void NoteSettled() {
-        known_.clear();
-        for (App& a : appList_)
-            if (!a.gone && a.managed) known_.push_back(a.w);
-        if (locker_) known_.push_back(locker_);
+        for (App& a : appList_) a.followed = !a.gone;
     }
 
-    bool Compare(std::string* report, int* unseenSkips, int* plainSkips) {
+    // The active window names a listed window of a game's class.
+    bool GameNamedActive() {
+        const App* a = AppOf(active_);
+        return a && !a->gone && IsGameClass(a->cls) && Listed(a->w);
+    }
+
+    bool Compare(std::string* report, Tally* tally) {
         SyncAll();
         X11Layer::Sync();
         if (!GrabHeld()) {
             grab_ = Holder::Nobody;
             predating_ = false;
+            sinceNoneGrab_.reset();
         }
         bool agreed = true;
         auto expect = [&](bool ok, const std::string& what) {
@@ -498,35 +584,49 @@ private:
                     activeMatches = activeMatches || (named && w == active_);
                 }
                 if (matches >= 2 && !activeMatches) {
-                    ++*plainSkips;
+                    ++tally->plainSkips;
                     continue;
                 }
             }
             expect(found == fresh, std::string("the lookup of ") + cls + ": the layer " + std::to_string(found) +
                                        ", a fresh query " + std::to_string(fresh));
         }
+        // Who holds the keyboard: another client (a locker, the window manager, an application whose
+        // window no window manager manages) takes the front and the keys away; a managed
+        // application's own grab changes neither.
         const ::Window freshFront = X11Layer::QueriedForegroundWindow();
-        if (grab_ != Holder::Nobody && predating_) {
-            // Held since before the layer started: the safe side, nothing in front and the keys up,
-            // until the grab's end is seen, whoever holds it.
+        const App* holder = grab_ == Holder::Game ? AppOf(grabWindow_) : nullptr;
+        const bool away = grab_ != Holder::Nobody && !(holder && holder->managed);
+        const bool safeSideAllowed = holder && !away && !grabShown_;
+        std::string wrong;
+        // 1: as a fresh look says; 0: missed on the safe side, where allowed; -1: wrong.
+        auto judge = [&] {
             const Platform::Window front = Platform::ForegroundWindow();
             const bool key = Platform::IsKeyDown('K'), button = Platform::IsKeyDown(Vk::LButton);
-            expect(front == 0, "the window in front, behind a grab held since before the start: the layer " +
-                                   std::to_string(front) + ", expected none");
-            expect(!key && !button, "the held key and button read as down behind a grab held since before the start");
-        } else if (grab_ != Holder::Nobody && grabUnseen_) {
-            ++*unseenSkips;
-        } else {
-            // A window that the window manager does not manage holds the keyboard: nothing is in
-            // front, and the keys read as up. A managed application's own grab changes neither.
-            const App* holder = grab_ == Holder::Game ? AppOf(grabWindow_) : nullptr;
-            const bool away = grab_ != Holder::Nobody && !(holder && holder->managed);
-            const Platform::Window front = Platform::ForegroundWindow();
-            const bool key = Platform::IsKeyDown('K'), button = Platform::IsKeyDown(Vk::LButton);
-            expect(front == (away ? 0 : freshFront), "the window in front: the layer " + std::to_string(front) +
-                                                         ", expected " + std::to_string(away ? 0 : freshFront));
-            expect(key == !away && button == !away, std::string("the held key and button read as ") +
-                                                        (key ? "down" : "up") + " and " + (button ? "down" : "up"));
+            if (front == (away ? 0 : freshFront) && key == !away && button == !away) return 1;
+            if (safeSideAllowed && front == 0 && !key && !button) return 0;
+            wrong = "the window in front " + std::to_string(front) + ", expected " +
+                    std::to_string(away ? 0 : freshFront) + "; the key and the button read as " + (key ? "down" : "up") +
+                    " and " + (button ? "down" : "up") + (away ? ", another client holding the keyboard" : "");
+            return -1;
+        };
+        int verdict = judge();
+        if (verdict < 0) {
+            // The click thread's rhythm: passes 2 ms apart, past the layer's 100 ms look.
+            for (int pass = 0; pass < 75 && verdict < 0; ++pass) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                Platform::IsKeyDown(Vk::LButton);
+                Platform::FindTopLevelWindow("LWJGL");
+                Platform::ForegroundWindow();
+                verdict = judge();
+            }
+            if (verdict >= 0) ++tally->mended;
+        }
+        if (verdict == 0) ++tally->safeSide;
+        expect(verdict >= 0, wrong + ", still after 150 ms of passes");
+        if (sinceNoneGrab_ && away && GameNamedActive()) {
+            if (sinceNoneGrab_->gameMapped && sinceNoneGrab_->gameFocused) ++tally->focusedBehindARootGrab;
+            if (sinceNoneGrab_->toPointerRoot) ++tally->namedAfterPointerRoot;
         }
         if (!agreed) {
             *report += "  grab: " + std::to_string(static_cast<int>(grab_)) + " on " + std::to_string(grabWindow_) +
@@ -542,12 +642,18 @@ private:
     Display *apps_ = nullptr, *wm_ = nullptr, *lockers_ = nullptr, *probe_ = nullptr;
     ::Window root_ = 0, probeWindow_ = 0, locker_ = 0, active_ = 0, grabWindow_ = 0, grabOn_ = 0;
     std::vector<App> appList_;
-    std::vector<::Window> list_, known_;
+    std::vector<::Window> list_;
     bool reparenting_ = false;
     int listKind_ = 0;
     Holder grab_ = Holder::Nobody;
-    bool grabUnseen_ = false;
+    bool grabShown_ = false;  // the events could show the application's grab for its own
     bool predating_ = false;  // the grab that holds was taken before the layer started
+    // Since another client's grab began while the focus was None: what happened that the layer must
+    // not take for the game's coming to the front.
+    struct SinceNoneGrab {
+        bool gameMapped = false, gameFocused = false, toPointerRoot = false;
+    };
+    std::optional<SinceNoneGrab> sinceNoneGrab_;
 };
 
 int EnvInt(const char* name, int fallback) {
@@ -562,18 +668,28 @@ TEST(X11DesktopHistories, TheLayerAnswersAsAFreshLookAtTheServer) {
     ASSERT_TRUE(TestDesktop::Open());
     const int replay = EnvInt("CLICKER_HISTORY_SEED", -1);
     const int histories = replay >= 0 ? 1 : EnvInt("CLICKER_HISTORIES", 300);
-    int failed = 0, unseenSkips = 0, plainSkips = 0;
+    int failed = 0;
+    Tally tally;
     for (int i = 0; i < histories && failed < 3; ++i) {
         const unsigned seed = replay >= 0 ? static_cast<unsigned>(replay) : 1000u + static_cast<unsigned>(i);
         History history(seed);
         std::string report;
-        if (!history.Run(15, &report, &unseenSkips, &plainSkips)) {
+        if (!history.Run(15, &report, &tally)) {
             ++failed;
             ADD_FAILURE() << "history " << report << "replay with CLICKER_HISTORY_SEED=" << seed;
         }
     }
-    std::printf("%d histories of 15 calls of the layer; not compared: %d calls while a grab the layer could not "
-                "see begin held, %d plain-list lookups among two windows of the class\n",
-                histories, unseenSkips, plainSkips);
+    std::printf("%d histories of 15 calls of the layer; differences the 100 ms look mended: %d; the game's own grab "
+                "missed on the safe side: %d calls; plain-list lookups among two windows of the class not compared: %d; "
+                "behind a grab begun while the focus was None: a game mapped, listed, active and focused %d times, "
+                "named active after the focus went to the pointer's root %d times\n",
+                histories, tally.mended, tally.safeSide, tally.plainSkips, tally.focusedBehindARootGrab,
+                tally.namedAfterPointerRoot);
+    // The set of histories meets the two sequences in which grabs begun while the focus is None
+    // were once taken for the game's (a replay of one seed need not).
+    if (replay < 0) {
+        EXPECT_GT(tally.focusedBehindARootGrab, 0) << "no history met a game focused behind a grab begun with the focus None";
+        EXPECT_GT(tally.namedAfterPointerRoot, 0) << "no history met the focus to the pointer's root behind such a grab";
+    }
     TestDesktop::Close();
 }

@@ -595,11 +595,15 @@ TEST_F(X11LayerTest, AnotherClientsKeyboardGrabTakesTheGameOutOfFront) {
 TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
     // Desktops' stories in which the events that tell of a grab come in an awkward order, or not
     // at all: each phase's steps happen between two calls of the layer, as they do between two
-    // passes of the click thread. The game and the window manager play on the test's connection,
-    // lockers and menus on a connection of their own. After the phase, and after 30 more passes,
-    // the layer answers as a fresh look at the server does: the window in front, and whether the
-    // keys read as they are (nothing is in front and they read as up while a window that no window
-    // manager lists holds the keyboard; a listed client's own grab changes neither).
+    // passes of the click thread, unless a step lets the layer take in what came (seen(): a pass
+    // between two steps). The game and the window manager play on the test's connection, lockers
+    // and menus on a connection of their own. After the phase, after 30 more passes, and for the
+    // stories that say so after 150 ms of passes 2 ms apart, the layer answers as a fresh look at
+    // the server does: the window in front, and whether the keys read as they are (nothing is in
+    // front and they read as up while another client holds the keyboard; a listed client's own
+    // grab changes neither). Where no event can show whose a grab is (the game grabs before the
+    // layer has seen its window, or the focus), the layer takes the safe side, nothing in front,
+    // until the grab ends: those stories are named so.
     Display* lockers = XOpenDisplay(nullptr);
     ASSERT_NE(lockers, nullptr);
     ::Window game = 0, other = 0, late = 0, locker = 0, frame = 0, stray = 0;
@@ -652,6 +656,16 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
         ASSERT_EQ(XGrabKeyboard(display, w, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
         XSync(display, False);
     };
+    auto gameLetsGo = [&] {
+        XUngrabKeyboard(display, CurrentTime);
+        XSync(display, False);
+    };
+    // A pass of the click thread between two steps: the layer takes in what came.
+    auto seen = [&] {
+        XSync(display, False);
+        XSync(lockers, False);
+        Platform::IsKeyDown(Vk::LButton);
+    };
     // Another window alone, listed and in front: where a game comes.
     auto otherAlone = [&] {
         other = Create("Other", "other", 300, 40);
@@ -660,11 +674,12 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
         activate(other);
     };
     // The game comes (listed with the other window, or not yet) and grabs the keyboard as soon as
-    // it is mapped.
-    auto gameComesGrabbing = [&](bool listedToo) {
+    // it is mapped; the layer has seen its window come, or not.
+    auto gameComesGrabbing = [&](bool listedToo, bool seenFirst) {
         game = Create("LWJGL", "game", 30, 40);
         if (listedToo) listed({other, game});
         mapped(game);
+        if (seenFirst) seen();
         gameGrabs(game);
     };
     // The desktop of every story: the game and another window, listed and mapped.
@@ -685,11 +700,20 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
         const char* what;
         std::function<void()> before;  // settled before the phases
         std::vector<Phase> phases;
+        bool waits = false;  // checked after 150 ms of passes 2 ms apart too
     };
     ::Window* none = nullptr;
     const std::vector<Story> stories = {
+        // The game's own grabs, where the layer sees them: it has followed the game's window, and
+        // the focus on it, before the grab.
         {"the game's own grab, then the window manager brings another window in front",
-         [&] { desktop(); activate(game); gameGrabs(game); },
+         [&] {
+             desktop();
+             seen();
+             activate(game);
+             seen();
+             gameGrabs(game);  // on the window that has the focus: no event at all
+         },
          {{[&] { activate(other); }, false, &other, true},
           {[&] { activate(game); }, true, nullptr, true}}},
         {"the game's own grab, on a window inside it, and another window brought in front",
@@ -697,27 +721,107 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
              desktop();
              const ::Window inner = XCreateSimpleWindow(display, game, 5, 5, 20, 20, 0, 0, 0);
              mapped(inner);
+             seen();
              activate(game);
+             seen();
              gameGrabs(inner);
          },
          {{[&] { activate(other); }, false, &other, true}}},
         {"a game that grabs the keyboard as soon as it is mapped", otherAlone,
-         {{[&] { gameComesGrabbing(true); }, false, &other, true},  // the game holds it, the other is in front
+         {{[&] { gameComesGrabbing(true, true); }, false, &other, true},  // the game holds it, the other is in front
           {[&] { activate(game); }, true, nullptr, true}}},
         {"a game that grabs the keyboard as soon as it is mapped, and is brought in front at once", otherAlone,
          {{[&] {
-               gameComesGrabbing(true);
+               gameComesGrabbing(true, true);
                activate(game);
            },
            true, nullptr, true}}},
         {"a game that grabs before the window manager lists it", otherAlone,
-         {{[&] { gameComesGrabbing(false); },
+         {{[&] { gameComesGrabbing(false, true); },
            false, none, false},  // an unlisted window holds the keyboard: a locker's as well
           {[&] {
                listed({other, game});
                activate(game);
            },
            true, nullptr, true}}},
+        // The same grabs before the layer's next call, where no event shows whose they are: the
+        // safe side, until the game lets go.
+        {"the safe side: the game comes, is focused and grabs before the layer sees its window",
+         [&] {
+             desktop();
+             activate(game);
+             gameGrabs(game);
+         },
+         {{[&] { activate(other); }, false, none, false},
+          {[&] { activate(game); }, false, none, false},
+          {[&] { gameLetsGo(); }, true, nullptr, true}}},
+        {"the safe side: a game that grabs as soon as it is mapped, before the layer sees its window", otherAlone,
+         {{[&] { gameComesGrabbing(true, false); }, false, none, false},
+          {[&] { activate(game); }, false, none, false},
+          {[&] { gameLetsGo(); }, true, nullptr, true}}},
+        {"the safe side: a game that grabs before it is listed, before the layer sees its window", otherAlone,
+         {{[&] { gameComesGrabbing(false, false); }, false, none, false},
+          {[&] {
+               listed({other, game});
+               activate(game);
+           },
+           false, none, false},
+          {[&] { gameLetsGo(); }, true, nullptr, true}}},
+        // Another client grabs on the root while the focus is None (no event at all); a game then
+        // comes, is listed, made active and focused, in one drain or over two: the grab is never
+        // taken for the game's.
+        {"a grab on the root while the focus is None, and a game listed, activated and focused in the same drain",
+         [&] {
+             otherAlone();
+             focusOn(None);
+         },
+         {{[&] {
+               lockRoot();
+               game = Create("LWJGL", "game", 30, 40);
+               mapped(game);
+               listed({other, game});
+               activate(game);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}},
+         true},
+        {"a grab on the root while the focus is None, and a game mapped, then listed, activated and focused",
+         [&] {
+             otherAlone();
+             focusOn(None);
+         },
+         {{[&] {
+               lockRoot();
+               game = Create("LWJGL", "game", 30, 40);
+               mapped(game);
+           },
+           false, none, false},
+          {[&] {
+               listed({other, game});
+               activate(game);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}},
+         true},
+        // A locker takes the keyboard while the focus is None, no look in between, and the focus then
+        // moves to the pointer's root while it holds; the window list and the active window name the
+        // game: still the locker's, for good.
+        {"a locker's grab unseen while the focus is None, then the focus to the pointer's root and the game named",
+         [&] {
+             desktop();
+             activate(other);
+             showLocker(1280, 1024);
+             focusOn(None);
+         },
+         {{[&] {
+               grabLocker();
+               focusOn(PointerRoot);
+               listed({other, game});
+               activate(game, false);
+           },
+           false, none, false},
+          {[&] { unlock(); }, true, nullptr, true}},
+         true},
         {"a locker's release missed: a new window focused meanwhile",
          [&] {
              desktop();
@@ -859,18 +963,21 @@ TEST_F(X11LayerTest, KeyboardGrabsFollowedInEveryOrderOfEvents) {
             XSync(lockers, False);
             const std::string what = std::string(story.what) + ", phase " + std::to_string(i + 1);
             const Platform::Window front = phase.gameInFront ? game : phase.front ? *phase.front : 0;
-            for (int pass = 0; pass <= 30; pass += 30) {
-                for (int n = 0; n < pass; ++n) {
+            for (int round = 0; round < (story.waits ? 3 : 2); ++round) {
+                // None, 30 passes at once, then 75 passes 2 ms apart (past the 100 ms look).
+                const int passes = round == 0 ? 0 : round == 1 ? 30 : 75;
+                for (int n = 0; n < passes; ++n) {
                     Platform::IsKeyDown(Vk::LButton);
                     Platform::FindTopLevelWindow("LWJGL");
                     Platform::ForegroundWindow();
+                    if (round == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
+                const std::string after = what + ", after " + std::to_string(passes) + (round == 2 ? " passes 2 ms apart" : " passes");
                 // In a pass's order: the button, which reads the classes due, then the lookup.
-                EXPECT_EQ(Platform::IsKeyDown(Vk::LButton), phase.keys) << what << ", after " << pass << " passes";
-                EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), X11Layer::QueriedTopLevelWindow("LWJGL"))
-                    << what << ", after " << pass << " passes";
-                EXPECT_EQ(Platform::ForegroundWindow(), front) << what << ", after " << pass << " passes";
-                EXPECT_EQ(Platform::IsKeyDown('K'), phase.keys) << what << ", after " << pass << " passes";
+                EXPECT_EQ(Platform::IsKeyDown(Vk::LButton), phase.keys) << after;
+                EXPECT_EQ(Platform::FindTopLevelWindow("LWJGL"), X11Layer::QueriedTopLevelWindow("LWJGL")) << after;
+                EXPECT_EQ(Platform::ForegroundWindow(), front) << after;
+                EXPECT_EQ(Platform::IsKeyDown('K'), phase.keys) << after;
             }
         }
         unlock();

@@ -1,6 +1,6 @@
-// Who holds the keyboard on X11: the focus and keyboard grabs, followed from focus events
-// (x11_layer.h tells how).
-#include <algorithm>
+// Who holds the keyboard on X11: the focus events of the root, of every window at the root and of
+// the listed clients, told apart by mode and by what their window is, and the server asked where
+// no event can tell (x11_layer.h tells when). x11_keyboard_holder.cpp decides.
 #include <chrono>
 
 #include "platform/x11_layer.h"
@@ -9,34 +9,33 @@ namespace X11Layer {
 
 namespace {
 
-using Holder = KeyboardState::Holder;
+using KeyboardHolder::Event;
+using KeyboardHolder::Kind;
 
-// A window comes at the root (made there, mapped, or framed): when, for the guesses of whose a
-// grab is. The record is dropped when the window is listed or destroyed, and is bounded: a window
-// without one counts as there before the start, which never takes a guessed grab.
-constexpr size_t kAppearancesKept = 4096;
+// A client that a window manager lists: with no list at all (no window manager), none is.
+bool Managed(const Layer& layer, ::Window w) { return layer.windows.listPresent && IsClient(layer, w); }
 
-void NoteAppeared(KeyboardState& k, ::Window w) {
-    if (k.appearedIn.size() >= kAppearancesKept) k.appearedIn.clear();
-    k.appearedIn[w] = k.drain;
+void Move(Layer& layer, Event event, ::Window w = 0) {
+    KeyboardState& k = layer.keyboard;
+    const KeyboardHolder::Focus focus{k.focusNone, Managed(layer, k.focus) ? k.focus : 0};
+    k.holder = KeyboardHolder::Next(k.holder, event, w, focus);
 }
 
-// A top-level window of the root: its events are followed for the focus, and it counts as new.
+// A top-level window of the root: its events are followed for the focus.
 void AddTop(Layer& layer, ::Window w, bool overrideRedirect) {
     layer.keyboard.tops[w] = overrideRedirect;
     layer.keyboard.appeared = true;
-    NoteAppeared(layer.keyboard, w);
     SelectFollowed(layer, w);
 }
 
-void RemoveTop(Layer& layer, ::Window w) {
+// Framed by a window manager: followed until it is listed or destroyed.
+void Framed(Layer& layer, ::Window w) {
     if (!layer.keyboard.tops.erase(w)) return;
+    if (!IsClient(layer, w)) layer.keyboard.framed.insert(w);
     SelectFollowed(layer, w);
-    ForgetOwned(layer, w);
 }
 
-// The windows at the root when the layer starts, and which of them are mapped override-redirect
-// windows (a locker or a menu already up counts as one that just came).
+// The windows at the root when the layer starts.
 void ReadTops(Layer& layer) {
     ::Window root, parent, *children = nullptr;
     unsigned count = 0;
@@ -46,8 +45,6 @@ void ReadTops(Layer& layer) {
         if (!XGetWindowAttributes(layer.display, children[i], &a) || children[i] == layer.keyboard.probe) continue;
         AddTop(layer, children[i], a.override_redirect);
         NoteMadeAtRoot(layer, children[i], a.x, a.y, a.width, a.height, a.border_width, a.c_class == InputOnly);
-        layer.keyboard.appearedIn.erase(children[i]);  // there before the start
-        if (a.override_redirect && a.map_state != IsUnmapped) layer.keyboard.newOverrides.push_back(children[i]);
     }
     if (children) XFree(children);
 }
@@ -57,9 +54,11 @@ double NowMs() {
 }
 
 // Whether any client holds the keyboard now: a grab of the layer's own unmapped window fails,
-// with AlreadyGrabbed while another client holds it, and else with GrabNotViewable.
-bool GrabHeld(Layer& layer) {
+// with AlreadyGrabbed while another client holds it, and else with GrabNotViewable. serial is the
+// number of the request that asks.
+bool GrabHeld(Layer& layer, unsigned long* serial = nullptr) {
     layer.keyboard.askedAtMs = NowMs();
+    if (serial) *serial = NextRequest(layer.display);
     const int answer =
         XGrabKeyboard(layer.display, layer.keyboard.probe, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     if (answer == GrabSuccess) {
@@ -69,66 +68,59 @@ bool GrabHeld(Layer& layer) {
     return answer == AlreadyGrabbed || answer == GrabFrozen;
 }
 
-void Forget(std::vector<::Window>& windows, ::Window w) {
-    windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
+// The server's answer comes after every event it sent before, which Xlib queued while it waited:
+// those are taken in first, each in its turn, and the answer then moves the holder as it stands
+// at the answer. What the server sent after it is taken in after.
+void Ask(Layer& layer) {
+    unsigned long serial = 0;
+    const bool held = GrabHeld(layer, &serial);
+    TakeInQueued(layer, serial);
+    Move(layer, held ? Event::FoundHeld : Event::FoundFree);
 }
 
-void Hold(KeyboardState& k, Holder holder, ::Window client = 0, bool guessed = false) {
-    k.holder = holder;
-    k.client = client;
-    k.guessed = guessed;
-}
-
-// A focus event of a grab's start: FocusIn goes to the grab window and to its ancestors
-// (virtually), so the first followed window it reaches tells whose the grab is.
-void NoteGrabStart(Layer& layer, const XFocusChangeEvent& f) {
-    KeyboardState& k = layer.keyboard;
-    if (f.type == FocusOut && f.detail == NotifyInferior && IsClient(layer, f.window)) {
-        Hold(k, Holder::Client, f.window);  // to a window inside the client: the game's own
-        return;
-    }
-    if (f.type == FocusOut) {
-        // The keyboard leaves this window for the grab window: whose, the FocusIn says, where the
-        // layer sees it.
-        Hold(k, Holder::Unknown);
-        return;
-    }
-    const bool virtualOnly = f.detail == NotifyVirtual || f.detail == NotifyNonlinearVirtual;
-    if (IsClient(layer, f.window)) {
-        Hold(k, Holder::Client, f.window);  // the client's own window, or one inside it
+// What a focus event of a grab's start says of its holder, by its window: FocusOut goes to the
+// window the keyboard leaves and its ancestors, FocusIn to the grab window and its ancestors
+// (virtually). The grab window is this window or inside it for a FocusIn, and for a FocusOut toward
+// an inferior; else the FocusIn says whose it is, where the layer follows the grab window. False
+// for an event that says nothing: the root as an ancestor of every window.
+bool GrabStart(const Layer& layer, const XFocusChangeEvent& f, Event* event) {
+    const bool inside = f.type == FocusIn || f.detail == NotifyInferior;
+    const bool itself = f.type == FocusIn && f.detail != NotifyVirtual && f.detail != NotifyNonlinearVirtual;
+    if (!inside) {
+        *event = Event::GrabElsewhere;
+    } else if (Managed(layer, f.window)) {
+        *event = Event::GrabOnClient;  // the client's window, or one inside it
     } else if (f.window == layer.root) {
-        if (!virtualOnly) Hold(k, Holder::Other);  // the root itself: the window manager's
+        if (!itself) return false;
+        *event = Event::GrabOnRoot;  // the root itself: the window manager's
     } else {
-        auto top = k.tops.find(f.window);
-        if (top == k.tops.end()) {
-            // Followed until a moment ago (framed since): the window itself, which may be listed next.
-            if (!virtualOnly) Hold(k, Holder::Other, f.window, true);
-            return;
-        }
-        // A locker's or a menu's window; or a window at the root that no window manager lists yet
-        // (a game that grabs before it is listed: it is the client's own once it is). Inside a
-        // frame, the client's own event follows.
-        if (top->second) Hold(k, Holder::Other);
-        else if (!virtualOnly) Hold(k, Holder::Other, f.window);
-        else Hold(k, Holder::Unknown);
+        // A locker's or a menu's window; else a window at the root that no window manager lists
+        // (yet), or one framed since the layer saw it at the root. A frame's client, listed, has
+        // its own event next.
+        const auto top = layer.keyboard.tops.find(f.window);
+        *event = top != layer.keyboard.tops.end() && top->second ? Event::GrabOnOverride : Event::GrabOnUnlisted;
     }
+    return true;
 }
 
 }  // namespace
 
 void StartKeyboard(Layer& layer, bool track) {
-    layer.keyboard = KeyboardState{};
+    KeyboardState& k = layer.keyboard;
+    k = KeyboardState{};
     if (!track) return;
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    layer.keyboard.probe = XCreateWindow(layer.display, layer.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
-                                         CWOverrideRedirect, &attributes);
+    k.probe = XCreateWindow(layer.display, layer.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                            CWOverrideRedirect, &attributes);
     ReadTops(layer);
     int revert;
     ::Window focus = 0;
     XGetInputFocus(layer.display, &focus, &revert);
-    layer.keyboard.focusNone = focus == None;
-    // Who holds the keyboard is asked at the end of the first drain, once the list is read.
+    k.focusNone = focus == None;
+    // A grab that holds now began where the layer could not see it.
+    if (GrabHeld(layer)) Move(layer, Event::HeldAtStart);
+    k.appeared = false;
 }
 
 bool HandleFocusEvent(Layer& layer, const XEvent& event) {
@@ -146,27 +138,22 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
         case MapNotify:
             if (event.xmap.event != root) return false;
             k.stirred = true;
-            NoteAppeared(k, event.xmap.window);
-            if (event.xmap.override_redirect && k.tops.count(event.xmap.window))
-                k.newOverrides.push_back(event.xmap.window);
+            k.appeared = true;
             return true;
         case ReparentNotify:
             if (event.xreparent.event != root) return false;
             if (event.xreparent.parent == root) AddTop(layer, event.xreparent.window, event.xreparent.override_redirect);
-            else RemoveTop(layer, event.xreparent.window);
-            NoteAppeared(k, event.xreparent.window);  // framed: about to be mapped in its frame
+            else Framed(layer, event.xreparent.window);
             return true;
         case DestroyNotify:
             if (event.xdestroywindow.event != root) return false;
             k.tops.erase(event.xdestroywindow.window);
+            ForgetFocusOf(layer, event.xdestroywindow.window);
             ForgetOwned(layer, event.xdestroywindow.window);
-            k.appearedIn.erase(event.xdestroywindow.window);
-            Forget(k.newOverrides, event.xdestroywindow.window);
             return true;
         case UnmapNotify:
             if (event.xunmap.event != root) return false;
             k.stirred = true;
-            Forget(k.newOverrides, event.xunmap.window);  // gone again: it holds no grab
             return true;
         case ConfigureNotify:
             return event.xconfigure.event == root;
@@ -182,98 +169,73 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
     const XFocusChangeEvent& f = event.xfocus;
     if (f.detail == NotifyPointer) return true;  // the window under the pointer, not the focus
     k.stirred = true;
-    if (f.window == root && f.detail == NotifyDetailNone) k.focusNone = f.type == FocusIn;
+    Event grab;
     switch (f.mode) {
-        case NotifyNormal:  // a change of focus with no grab
-        case NotifyUngrab:  // a grab's end
-            Hold(k, Holder::Nobody);
+        case NotifyNormal:
+            Move(layer, Event::FocusMoved);
+            break;
+        case NotifyUngrab:
+            Move(layer, Event::GrabEnds);
+            break;
+        case NotifyWhileGrabbed:
+            Move(layer, Event::FocusMovedWhileGrabbed);
             break;
         case NotifyGrab:
-            NoteGrabStart(layer, f);
-            break;
-        case NotifyWhileGrabbed:  // a grab holds, whether or not the layer saw it begin
-            if (k.holder == Holder::Nobody) Hold(k, Holder::Unknown);
+            if (GrabStart(layer, f, &grab)) Move(layer, grab, f.window);
             break;
     }
+    // After the move, which the focus before it decides: where the focus is now. A grab moves the
+    // keyboard, not the focus. FocusIn comes to the ancestors first, the focus window last.
+    if (f.mode == NotifyNormal || f.mode == NotifyWhileGrabbed) {
+        if (f.type == FocusIn) k.focus = f.window == root ? 0 : f.window;
+        else if (f.window == k.focus && f.detail != NotifyInferior) k.focus = 0;
+    }
+    if (f.window == root && f.detail == NotifyDetailNone) k.focusNone = f.type == FocusIn;
     return true;
 }
 
-void NoteListedClient(Layer& layer, ::Window w) {
+void NoteListedClient(Layer& layer, ::Window w, bool added) {
+    Move(layer, Event::Listed, w);
+    if (!added) return;
+    layer.keyboard.framed.erase(w);
+    layer.keyboard.appeared = true;
+}
+
+void ForgetFocusOf(Layer& layer, ::Window w) {
     KeyboardState& k = layer.keyboard;
-    const auto seen = k.appearedIn.find(w);
-    k.newClients.push_back({w, seen == k.appearedIn.end() ? 0 : seen->second});
-    if (seen != k.appearedIn.end()) k.appearedIn.erase(seen);
-    k.appeared = true;
-    if (k.holder == Holder::Other && k.client == w) Hold(k, Holder::Client, w);
+    k.framed.erase(w);
+    if (k.focus == w) k.focus = 0;
+}
+
+void NoteClientGone(Layer& layer, ::Window w) {
+    Move(layer, Event::ClientGone, w);
+    if (layer.keyboard.focus == w && !layer.keyboard.tops.count(w)) layer.keyboard.focus = 0;
 }
 
 void NoteStir(Layer& layer) { layer.keyboard.stirred = true; }
 
-namespace {
-
-// The newly listed client that may hold a grab first known in the drain heldSince: the one that
-// appeared last, after the layer started and no later than that drain. None while the focus is
-// None, where a locker's grab is as likely and the safe guess is taken.
-::Window GrabCandidate(const KeyboardState& k) {
-    if (k.focusNone) return 0;
-    for (auto it = k.newClients.rbegin(); it != k.newClients.rend(); ++it)
-        if (it->appearedIn != 0 && it->appearedIn <= k.heldSince) return it->window;
-    return 0;
-}
-
-// Asks the server whether a grab holds, and settles whose it is where the events did not say.
-void Ask(Layer& layer) {
-    KeyboardState& k = layer.keyboard;
-    if (!GrabHeld(layer)) {
-        Hold(k, Holder::Nobody);
-        k.heldSince = 0;
-        return;
-    }
-    const bool firstKnown = k.holder == Holder::Unknown || k.holder == Holder::Nobody;
-    if (k.heldSince == 0) k.heldSince = k.drain;
-    // A grab that began where the layer could not see it: a locker or a menu that came holds it,
-    // that much is sure. Else a newly listed client's that was there when the grab was first known
-    // (a game that grabbed as it was mapped, or before the window manager listed it); else
-    // another client's, and it stays so until its end is seen.
-    const ::Window candidate = GrabCandidate(k);
-    if (firstKnown && !k.newOverrides.empty()) Hold(k, Holder::Other);
-    else if ((firstKnown || (k.holder == Holder::Other && k.guessed)) && candidate) Hold(k, Holder::Client, candidate, true);
-    else if (firstKnown) Hold(k, Holder::Other, 0, true);
-}
-
-}  // namespace
-
 void SettleKeyboard(Layer& layer) {
     KeyboardState& k = layer.keyboard;
     if (!layer.windows.tracked) return;
-    const bool appeared = k.appeared || !k.newOverrides.empty();
-    // Where the events leave it open: a grab whose window was not followed; windows that appeared
-    // (they may have grabbed before the layer followed them); while the focus is None, where a grab
-    // sends nothing, anything that happened.
-    const bool unsure = k.holder == Holder::Nobody || k.guessed;
-    if (k.holder == Holder::Unknown || (unsure && appeared) || (k.focusNone && unsure && k.stirred)) Ask(layer);
-    // A grab's start or end seen in the events: the grab that holds is known from this drain.
-    if (k.holder == Holder::Nobody) k.heldSince = 0;
-    else if (k.heldSince == 0) k.heldSince = k.drain;
-    k.newOverrides.clear();
-    k.newClients.clear();
-    k.appeared = false;
+    // Where a grab may have begun, or one of unknown holder ended, with no event the layer sees:
+    // while the focus is None, after anything that happened; between windows that came since the
+    // last drain (the focus on one of them). The game's own ends with an event on its window.
+    if (k.holder.kind != Kind::Game && ((k.focusNone && k.stirred) || k.appeared)) Ask(layer);
     k.stirred = false;
-    ++k.drain;
+    k.appeared = false;
 }
 
-void RecheckUnseenGrab(Layer& layer) {
-    KeyboardState& k = layer.keyboard;
-    if (!layer.windows.tracked || !k.focusNone || !(k.holder == Holder::Nobody || k.guessed)) return;
+void LookForUnseenGrab(Layer& layer) {
+    const KeyboardState& k = layer.keyboard;
+    // While the focus is None a grab that begins sends nothing, and one whose holder no event
+    // showed may end unseen: asked again at most every 100 ms.
+    if (!layer.windows.tracked || !k.focusNone || k.holder.kind == Kind::Game) return;
     if (NowMs() - k.askedAtMs < 100.0) return;
     Ask(layer);
-    if (k.holder == Holder::Nobody) k.heldSince = 0;
-    else if (k.heldSince == 0) k.heldSince = k.drain;
 }
 
-bool KeyboardTakenAway(Layer& layer) {
-    const KeyboardState& k = layer.keyboard;
-    return layer.windows.tracked && k.holder != Holder::Nobody && k.holder != Holder::Client;
+bool MayBeInFront(const Layer& layer) {
+    return !layer.windows.tracked || KeyboardHolder::ClientsMayBeInFront(layer.keyboard.holder);
 }
 
 }  // namespace X11Layer

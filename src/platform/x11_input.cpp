@@ -119,7 +119,7 @@ bool HandleInputEvent(Layer& layer, XEvent& event) {
 
 bool KeyDown(Layer& layer, int vk) {
     if (!layer.input.tracked) return QueryKeyDown(layer, vk);
-    if (KeyboardTakenAway(layer)) return false;
+    if (!MayBeInFront(layer)) return false;
     if (int button = X11Keymap::ButtonOf(vk)) return layer.input.buttons[button];
     return KeyDownIn(layer, layer.input.keys, vk);
 }

@@ -19,6 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/process_libraries.h"
+#include "platform/x11_keyboard_holder.h"
 #include "platform/x11_keymap.h"
 
 namespace X11Layer {
@@ -131,56 +132,30 @@ struct WindowState {
     ::Window active = 0;
 };
 
-// Who holds the keyboard (x11_focus.cpp). A change of focus and the start and end of a keyboard
-// grab send focus events to the windows the keyboard leaves and enters and to their ancestors.
-// The layer follows them on the root, on every window at the root (window managers' frames,
-// lockers' and menus' override-redirect windows, windows that no window manager holds) and on the
-// listed clients: wherever the focus is, a grab tells of itself there, and the window it goes to,
-// or the one at the root above it, says whose it is. Two cases send nothing the layer can see: a
-// grab taken while the focus is None, and one taken on a window that appeared since the layer's
+// Who holds the keyboard (x11_focus.cpp, x11_keyboard_holder.h). A change of focus and the start
+// and end of a keyboard grab send focus events to the windows the keyboard leaves and enters and to
+// their ancestors. The layer follows them on the root, on every window at the root (window
+// managers' frames, lockers' and menus' override-redirect windows, windows that no window manager
+// holds) and on the listed clients: wherever the focus is, a grab tells of itself there, and the
+// window it goes to says whose it is. Two cases send nothing the layer can see: a grab taken while
+// the focus is None, and one taken while the focus is on a window that appeared since the layer's
 // last call. Then the layer asks the server whether a grab holds (a grab of an unmapped window of
-// its own, which fails and changes nothing): when windows appear, when something happens while the
-// focus is None (a focus or map event, a change of the active window), and, while the focus is
+// its own, which fails and changes nothing): when something happens while the focus is None (a
+// focus or map event, a change of the active window), when windows appear, and, while the focus is
 // None, at most every 100 ms when the window in front is asked for (a game about to be clicked);
 // never while nothing happens and nothing is to be clicked.
-//
-// A grab whose start the layer did not see is taken for that of the window that appeared last: an
-// override-redirect window (a locker, a menu) before a newly listed client (a game that grabs as
-// soon as it is mapped); else for another client's. A client can have taken it only if its window
-// appeared no later than the grab was first known to hold: one that came afterwards (a game mapped
-// behind a locker, or behind a grab found while the focus was None) is never given it, until an
-// end of that grab is seen. Neither are the clients already there when the layer starts: a grab
-// held then is another client's until it ends.
-//
-// While a window that no window manager lists holds the keyboard (a locker, a menu, the window
-// manager itself on the root), nothing is in front and every key and button reads as up, as
-// behind the lock screen on Windows. A listed client's own grab, inside its window (a game while
-// it is played), changes nothing: the window in front is still the one the window manager names,
-// so that a game that holds the keyboard while another window is in front is not clicked, and the
-// hotkey works whoever holds the keyboard.
 struct KeyboardState {
-    enum class Holder { Nobody, Client, Other, Unknown };
-    Holder holder = Holder::Unknown;
-    ::Window client = 0;       // with Client: the listed client whose window holds the grab;
-                               // with Other, where known: the unlisted window at the root that does
-    bool guessed = false;      // the holder was taken without seeing the grab begin
+    KeyboardHolder::State holder;
     bool focusNone = false;    // the focus is None: a grab taken meanwhile sends no event
+    ::Window focus = 0;        // the followed window the focus was last seen entering; 0: none known
     bool stirred = false;      // a focus or map event, or a new active window, since the last drain
+    bool appeared = false;     // a window came at the root, or a client was listed, since then
     ::Window probe = 0;        // an unmapped window of the layer's own, to ask whether a grab holds
-    unsigned long drain = 1;   // the drain under way, counted from 1; 0 stands for before the start
-    unsigned long heldSince = 0;  // the drain in which the grab that holds was first known; 0: none
-    double askedAtMs = -1e9;      // when the server was last asked, on the steady clock
+    double askedAtMs = -1e9;   // when the server was last asked, on the steady clock
     std::unordered_map<::Window, bool> tops;  // the root's children, followed: override-redirect or not
-    // The drain in which each window last appeared at the root (made, mapped or framed), until it is
-    // listed or destroyed; a window missing here was there before the layer started.
-    std::unordered_map<::Window, unsigned long> appearedIn;
-    std::vector<::Window> newOverrides;       // override-redirect windows mapped since the last drain
-    struct NewClient {
-        ::Window window;
-        unsigned long appearedIn;  // the drain in which its window appeared at the root; 0: before the start
-    };
-    std::vector<NewClient> newClients;        // clients listed since the last drain, bottom to top
-    bool appeared = false;                    // and any window at the root made or listed since then
+    // Windows framed since the layer saw them at the root, followed until listed or destroyed: a
+    // game's window that grabs the keyboard before the window manager lists it.
+    std::unordered_set<::Window> framed;
 };
 
 struct Layer {
@@ -200,6 +175,10 @@ struct Layer {
     KeyboardState keyboard;
     OwnerState owners;
 };
+
+// Handles every event that has arrived (before 0), or only those queued already that the server
+// sent before it handled the layer's request numbered before (x11_platform.cpp).
+void TakeInQueued(Layer& layer, unsigned long before);
 
 // Input (x11_input.cpp). Without XInput, the core protocol's queries.
 void StartInput(Layer& layer, bool track, bool useXInput);
@@ -250,19 +229,23 @@ bool OfClass(const std::string& instance, const std::string& cls, bool hasClass,
 // The keyboard (x11_focus.cpp).
 void StartKeyboard(Layer& layer, bool track);
 bool HandleFocusEvent(Layer& layer, const XEvent& event);
-// A client came into the list.
-void NoteListedClient(Layer& layer, ::Window w);
+// A client in the list the window manager wrote, new to the layer or not.
+void NoteListedClient(Layer& layer, ::Window w, bool added);
+// The layer no longer follows the window: it holds no focus the layer knows of.
+void ForgetFocusOf(Layer& layer, ::Window w);
+// A client is no longer followed as one (withdrawn and left out of the list, or destroyed).
+void NoteClientGone(Layer& layer, ::Window w);
 // Something happened that, while the focus is None, may hide a grab: a map or unmap of a client,
 // a change of the active window.
 void NoteStir(Layer& layer);
-// Settles who holds the keyboard once a drain has taken in what arrived; asks the server where the
-// events cannot tell.
+// Once a drain has taken in what arrived: asks the server where the events cannot tell.
 void SettleKeyboard(Layer& layer);
-// A window that no window manager lists holds the keyboard: nothing is in front, keys read as up.
-bool KeyboardTakenAway(Layer& layer);
 // The window in front is asked for: while the focus is None, where a grab sends no event, asks the
-// server again whether one holds, at most every 100 ms.
-void RecheckUnseenGrab(Layer& layer);
+// server again, at most every 100 ms.
+void LookForUnseenGrab(Layer& layer);
+// The one question: may a listed client's window be in front now, and do the keys read as they
+// are? Not while another client holds the keyboard.
+bool MayBeInFront(const Layer& layer);
 
 // For tests: the layer on a new connection, following events or querying the server on every
 // call (or through the core protocol alone, as on a server without XInput 2); a round trip after

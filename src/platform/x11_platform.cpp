@@ -81,11 +81,20 @@ bool Readable(Display* d) {
     return poll(&p, 1, 0) > 0;
 }
 
-// Handles every event that has arrived or waits in Xlib's queue.
-void TakeInQueued(Layer& layer) {
+}  // namespace
+
+namespace X11Layer {
+
+void TakeInQueued(Layer& layer, unsigned long before) {
     Display* d = layer.display;
-    while (XPending(d) > 0) {
+    while (XEventsQueued(d, before ? QueuedAlready : QueuedAfterFlush) > 0) {
         XEvent event;
+        if (before) {
+            // Each event carries the number of the last request of the layer's that the server had
+            // handled when it sent it.
+            XPeekEvent(d, &event);
+            if (event.xany.serial >= before) return;
+        }
         XNextEvent(d, &event);
         if (event.type == layer.xkbEvent) {
             const int kind = reinterpret_cast<const XkbAnyEvent&>(event).xkb_type;
@@ -110,6 +119,10 @@ void TakeInQueued(Layer& layer) {
     }
 }
 
+}  // namespace X11Layer
+
+namespace {
+
 // Takes in every event that has arrived, without waiting for more. Xlib reads the connection only
 // inside its own calls, and while it waits for a reply it may take in events that then sit in its
 // queues with nothing left to read. So with no request sent since the last drain, nothing queued
@@ -119,13 +132,13 @@ void Drain(Layer& layer, bool readClasses) {
     const bool quiet = !layer.windows.listStale && XNextRequest(d) == layer.drainedAt &&
                        XEventsQueued(d, QueuedAlready) == 0 && !Readable(d);
     if (!quiet) {
-        TakeInQueued(layer);
+        X11Layer::TakeInQueued(layer, 0);
         // The clients' focus events tell of grabs: they are followed from the moment the window
         // manager lists a client, whoever asks the layer what, and whether or not it ever looks up
         // a window.
         if (layer.windows.listStale) {
             X11Layer::FollowClientList(layer);
-            TakeInQueued(layer);
+            X11Layer::TakeInQueued(layer, 0);
         }
     }
     // The classes of new clients, a few a call, so that they are known by the time a lookup comes.

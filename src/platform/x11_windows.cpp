@@ -157,6 +157,7 @@ void StopFollowing(Layer& layer, std::unordered_map<::Window, Client>::iterator 
     layer.windows.clients.erase(it);
     SelectFollowed(layer, w);
     ForgetOwned(layer, w);
+    NoteClientGone(layer, w);
 }
 
 bool Listed(const WindowState& ws, ::Window w) {
@@ -169,6 +170,7 @@ void SelectFollowed(Layer& layer, ::Window w) {
     long mask = NoEventMask;
     if (layer.windows.clients.count(w)) mask |= kClientEvents;
     if (layer.keyboard.tops.count(w)) mask |= FocusChangeMask;
+    if (layer.keyboard.framed.count(w)) mask |= FocusChangeMask | StructureNotifyMask;
     XSelectInput(layer.display, w, mask);
 }
 
@@ -180,6 +182,9 @@ void FollowClientList(Layer& layer) {
     ws.listStale = false;
     std::vector<::Window> list;
     ws.listPresent = ReadClientList(layer, &list, &ws.listStacked);
+    // No list at all: the window manager is gone (restarting, say), and lists no client.
+    if (!ws.listPresent)
+        for (const auto& client : ws.clients) NoteClientGone(layer, client.first);
     std::vector<::Window> listed = list;
     std::sort(listed.begin(), listed.end());
     for (auto it = ws.clients.begin(); it != ws.clients.end();) {
@@ -196,10 +201,11 @@ void FollowClientList(Layer& layer) {
     for (::Window w : list) {
         if (ws.nothing.count(w)) continue;
         auto [it, added] = ws.clients.emplace(w, Client{});
-        if (!added) continue;
-        it->second.mappedAt = ++ws.mapCount;
-        SelectFollowed(layer, w);
-        NoteListedClient(layer, w);
+        if (added) {
+            it->second.mappedAt = ++ws.mapCount;
+            SelectFollowed(layer, w);
+        }
+        NoteListedClient(layer, w, added);
     }
     ws.list = std::move(list);
     ws.classesStale = ClassesDue(ws);
@@ -235,8 +241,9 @@ void ForgetMissing(Layer& layer) {
     WindowState& ws = layer.windows;
     if (ws.missing.empty()) return;
     for (::Window w : ws.missing) {
-        ws.clients.erase(w);
+        if (ws.clients.erase(w)) NoteClientGone(layer, w);
         layer.keyboard.tops.erase(w);
+        ForgetFocusOf(layer, w);
         ForgetOwned(layer, w);
         if (Listed(ws, w)) ws.nothing.insert(w);
     }
@@ -284,7 +291,8 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
             return true;
         }
         case DestroyNotify:
-            ws.clients.erase(event.xdestroywindow.window);
+            if (ws.clients.erase(event.xdestroywindow.window)) NoteClientGone(layer, event.xdestroywindow.window);
+            ForgetFocusOf(layer, event.xdestroywindow.window);
             ForgetOwned(layer, event.xdestroywindow.window);
             return true;
         case MapNotify:
@@ -361,8 +369,8 @@ namespace {
 ::Window ActiveWindow(Layer& layer) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryActiveWindow(layer);
-    RecheckUnseenGrab(layer);
-    if (KeyboardTakenAway(layer)) return 0;
+    LookForUnseenGrab(layer);
+    if (!MayBeInFront(layer)) return 0;
     const ::Window active = FollowedActive(layer);
     return ws.activePresent ? active : FocusedTopLevel(layer);
 }
