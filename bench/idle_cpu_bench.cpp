@@ -1,6 +1,6 @@
-// CPU time of the click thread while armed, with a hotkey bound and the button up: it polls every
-// 2 ms. Beside it, a thread that does nothing but the same 2 ms sleeps: the cost of the wake-ups
-// alone on this machine. Prints figures.
+// CPU time of the click thread while armed, with a hotkey bound and the button up: on Windows it
+// polls every 2 ms, on X11 it waits for the layer's events. Beside it, a thread that does nothing
+// but 2 ms sleeps: the cost of those wake-ups alone on this machine. Prints figures.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@ void Measure(const char* what, double seconds, const std::function<void()>& body
     const double cpu = ProcessCpuSeconds() - cpuStart;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     g_Running = false;
+    Platform::WakeClickThread();  // as the program's end does
     thread.join();
     std::printf("%s: %.1f s wall, %.3f s CPU = %.2f%% of one core\n", what, wall.count(), cpu,
                 100.0 * cpu / wall.count());

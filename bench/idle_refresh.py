@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What an idle panel costs on displays of 60 and 240 Hz: the Linux program, disarmed with no
-hotkey (so that its click thread only sleeps 2 ms at a time) and nothing changing on the panel,
-on a private X display put on a mode of each rate. Prints, for 10 s each, the panel thread's
-wake-ups a second (its context switches) and CPU, and the whole process's CPU. Figures only.
+hotkey and nothing changing on the panel, on a private X display put on a mode of each rate.
+Prints, for 10 s each, the panel thread's wake-ups a second (its context switches) and CPU, and
+the whole process's CPU. Figures only.
 
 usage: idle_refresh.py --build DIR [--seconds N]
 """

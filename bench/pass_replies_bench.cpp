@@ -15,6 +15,7 @@
 #include "click/clicker_thread.h"
 #include "click/state.h"
 #include "platform/platform.h"
+#include "support/pass_now.h"
 #include "support/x11_reply_counter.h"
 
 namespace {
@@ -42,12 +43,12 @@ void Phase(const char* what, ClickTimer& timer, bool& hotkeyWasDown, int passes)
     int first = 0, firstPasses = 0;
     for (int replies = -1; replies != 0 && firstPasses < 200; ++firstPasses) {
         const int before = RepliesOnThisThread();
-        ClickerPass(timer, hotkeyWasDown);
+        PassNow(timer, hotkeyWasDown);  // not waiting in its idle: one pass after another
         replies = RepliesOnThisThread() - before;
         first += replies;
     }
     const int start = RepliesOnThisThread();
-    for (int i = 0; i < passes; ++i) ClickerPass(timer, hotkeyWasDown);
+    for (int i = 0; i < passes; ++i) PassNow(timer, hotkeyWasDown);
     const int steady = RepliesOnThisThread() - start;
     std::printf("%s: %.2f replies waited for per pass over %d passes (%d in all); first %d passes: %d\n", what,
                 passes ? static_cast<double>(steady) / passes : 0.0, passes, steady, firstPasses, first);

@@ -6,8 +6,10 @@
 #      a chart of measured intervals beside the expected distribution (docs/timing_13cps.png);
 #   3. what finding the game libraries of a window's process costs, against a Java VM's map, and
 #      what a burst of 100 new clients costs the click thread's passes;
-#   4. the Linux panel's two renderers, and an idle panel's wake-ups on displays of 60 and 240 Hz;
-#   5. the busy desktop once more under dwm, a window manager that keeps only the plain client list.
+#   4. each thread's wake-ups and CPU at rest, with the mouse moving and with typing elsewhere, and
+#      the first click after a press against its floor;
+#   5. the Linux panel's two renderers, and an idle panel's wake-ups on displays of 60 and 240 Hz;
+#   6. the busy desktop once more under dwm, a window manager that keeps only the plain client list.
 # BENCH_HOLDS, BENCH_HOLD_SECONDS and BENCH_COST_SECONDS shorten or lengthen the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,6 +45,14 @@ echo "(an LWJGL 2 game's Java virtual machine, as the program finds it, and stan
 run sh -c 'java -Djava.library.path=/usr/lib/jni -cp /usr/share/java/lwjgl.jar:build/linux/tests/lwjgl_game.jar \
   LwjglGame "Blockgame 1.2" 40 40 60 >/dev/null & game=$!; sleep 5; build/linux/bench/owner_lookup_bench --burst 100 $game
   kill $game'
+echo
+echo "## At rest, and the first click after a press: each thread's wake-ups and CPU"
+echo "native:"
+python3 bench/wakeups.py --clicker build/linux/src/clicker --game build/linux/tests/game_window \
+  --floor build/linux/bench/press_floor --seconds "${BENCH_COST_SECONDS:-10}"
+echo "the .exe under Wine (its click thread keeps Windows' 2 ms and 100 ms sleeps):"
+python3 bench/wakeups.py --clicker build/windows/src/clicker.exe --game build/windows/tests/game_window.exe \
+  --wine "$prefix" --seconds "${BENCH_COST_SECONDS:-10}"
 echo
 echo "## The Linux panel's renderer: SDL in software (the program's) against OpenGL on llvmpipe"
 python3 bench/renderer_cost.py --build build/linux

@@ -155,11 +155,15 @@ TEST_F(ClickerPassTest, HotkeyInvertsOncePerPress) {
     // Key pattern over passes, and the armed state after each.
     const bool keyDown[] = {false, true, true, true, false, false, true, false};
     const bool armed[] = {false, true, true, true, true, true, false, false};
+    int flips = 0;
     for (size_t i = 0; i < std::size(keyDown); ++i) {
         FakePlatform::SetKeyDown('K', keyDown[i]);
         ASSERT_TRUE(Pass());
         EXPECT_EQ(State::enabled.load(), armed[i]) << "pass " << i;
         EXPECT_EQ(hotkeyWasDown, keyDown[i]);
+        flips += i > 0 && armed[i] != armed[i - 1];
+        // The panel, waiting for its events, is woken to show each flip.
+        EXPECT_EQ(FakePlatform::WakesSoFar().panel, flips) << "pass " << i;
     }
 }
 

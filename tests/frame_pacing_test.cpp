@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/fake_platform.h"
 #include "support/fresh_settings.h"
 #include "support/headless_ui.h"
 
@@ -50,18 +51,6 @@ TEST(FramePacing, FollowsTheRateOfTheDisplayReadAgain) {
         {"infinite", 1000.0 / 60, HUGE_VAL, 2.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(NextRefreshPeriodMs(c.current, c.hertz), c.period) << c.what;
-}
-
-TEST(FramePacing, AnIdlePanelLooksNoMoreOftenThanAt60Hz) {
-    struct Case {
-        double hertz;
-        double wait;  // the longest wait for an event while idle
-    };
-    const Case cases[] = {
-        {20.0, 50.0}, {59.94, 1000.0 / 59.94}, {60.0, 1000.0 / 60}, {144.0, 1000.0 / 60},
-        {240.0, 1000.0 / 60}, {500.0, 1000.0 / 60},
-    };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(IdleWaitMs(RefreshPeriodMs(c.hertz)), c.wait) << c.hertz << " Hz";
 }
 
 TEST(Redraw, ADrawnPanelStaysUntilSomethingChanges) {
@@ -142,6 +131,33 @@ TEST(Redraw, AnUnseenPanelRunsFramesOnlyForACapture) {
         while (FrameDueNow(r, true)) NoteFrame(r, ReadPanelSettings());  // the first frames drawn
         c.change(r, ui);
         EXPECT_EQ(FrameDueNow(r, c.seen), c.due) << c.what;
+    }
+    ResetSettings();
+}
+
+TEST(Redraw, WhatAFrameChangesWakesTheClickThread) {
+    // The click thread's idle may be waiting for the panel's settings: a frame that changes one
+    // ends it; one that changes nothing, or that only draws the hotkey's flip, does not.
+    struct Case {
+        const char* what;
+        void (*change)();
+        int wakes;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"the switch", [] { InvertFlag(State::enabled); }, 1},
+        {"the slider", [] { State::cps = 20; }, 1},
+        {"Blatant Mode", [] { State::blatant = true; }, 1},
+        {"a capture begun", [] { State::isBinding = true; }, 1},
+        {"a key bound", [] { State::bindKey = 0x77; }, 1},
+    };
+    for (const Case& c : cases) {
+        ResetSettings();
+        FakePlatform::Reset();
+        const PanelSettings before = ReadPanelSettings();
+        c.change();
+        WakeClickThreadOnChange(before);
+        EXPECT_EQ(FakePlatform::WakesSoFar().clickThread, c.wakes) << c.what;
     }
     ResetSettings();
 }

@@ -60,6 +60,7 @@ protected:
     void StartClicker() { clicker = std::thread(ClickerThread); }
     void StopClicker() {
         g_Running = false;
+        Platform::WakeClickThread();  // an idle that waits for events ends, as the program's end does
         if (clicker.joinable()) clicker.join();
     }
 
@@ -206,8 +207,16 @@ TEST_F(Desktop, ClicksWhileHeldAndStopsOnEachCondition) {
     const Stop stops[] = {
         {"released", [](Platform::Window) { TestDesktop::SetButton(Vk::LButton, false); },
          [](Platform::Window g) { HoldLeftButtonWith(g); }},
-        {"disarmed", [](Platform::Window) { State::enabled = false; },
-         [](Platform::Window) { State::enabled = true; }},
+        // As the panel does: the setting, and the click thread woken to it.
+        {"disarmed",
+         [](Platform::Window) {
+             State::enabled = false;
+             Platform::WakeClickThread();
+         },
+         [](Platform::Window) {
+             State::enabled = true;
+             Platform::WakeClickThread();
+         }},
         {"another window in front", [](Platform::Window o) { TestDesktop::Focus(o); },
          [](Platform::Window g) { TestDesktop::Focus(g); }},
     };

@@ -24,6 +24,7 @@
 #include "platform/virtual_keys.h"
 #include "platform/x11_layer.h"
 #include "support/fresh_settings.h"
+#include "support/pass_now.h"
 #include "support/test_desktop.h"
 #include "support/x11_reply_counter.h"
 
@@ -1046,7 +1047,7 @@ TEST_F(X11LayerTest, WhileTheFocusIsNoneAGrabThatSendsNothingIsFoundBeforeAClick
     ASSERT_EQ(XGrabKeyboard(lockers, locker, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
     XSync(lockers, False);
     const int idle = RepliesOnThisThread();
-    for (int i = 0; i < 200; ++i) ClickerPass(timer, hotkeyWasDown);  // the button up
+    for (int i = 0; i < 200; ++i) PassNow(timer, hotkeyWasDown);  // the button up
     EXPECT_EQ(RepliesOnThisThread() - idle, 0) << "asked while nothing happened and nothing was to be clicked";
 
     std::this_thread::sleep_for(std::chrono::milliseconds(110));
@@ -1054,7 +1055,7 @@ TEST_F(X11LayerTest, WhileTheFocusIsNoneAGrabThatSendsNothingIsFoundBeforeAClick
     Settle();
     PostedSinceLastLook(display);
     const int clicking = RepliesOnThisThread();
-    for (int i = 0; i < 3; ++i) ClickerPass(timer, hotkeyWasDown);
+    for (int i = 0; i < 3; ++i) PassNow(timer, hotkeyWasDown);
     EXPECT_LE(RepliesOnThisThread() - clicking, 1) << "asked at most once in 100 ms";
     EXPECT_TRUE(PostedSinceLastLook(display).empty()) << "a click behind the locker";
     EXPECT_EQ(Platform::ForegroundWindow(), 0u);
@@ -1426,9 +1427,9 @@ TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
         XSetInputFocus(display, phase.focusNone ? None : PointerRoot, RevertToNone, CurrentTime);
         Set(1, phase.held);
         Settle();
-        ClickerPass(timer, hotkeyWasDown);  // takes in what changed: the desktop, the positions
+        PassNow(timer, hotkeyWasDown);  // takes in what changed: the desktop, the positions
         const int start = RepliesOnThisThread();
-        for (int i = 0; i < phase.passes; ++i) ClickerPass(timer, hotkeyWasDown);
+        for (int i = 0; i < phase.passes; ++i) PassNow(timer, hotkeyWasDown);
         EXPECT_EQ(RepliesOnThisThread() - start, 0) << phase.what;
     }
     Set(1, false);
@@ -1440,6 +1441,6 @@ TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
     // Queried on every call instead, the same passes wait for replies.
     X11Layer::Reopen(X11Layer::Mode::QueryEveryCall);
     const int start = RepliesOnThisThread();
-    ClickerPass(timer, hotkeyWasDown);
+    PassNow(timer, hotkeyWasDown);
     EXPECT_GE(RepliesOnThisThread() - start, 2) << "the hotkey and the button";
 }

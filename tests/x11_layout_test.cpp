@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "platform/x11_layer.h"
 #include "support/fresh_settings.h"
+#include "support/pass_now.h"
 
 namespace {
 
@@ -100,12 +101,12 @@ protected:
         State::enabled = false;
         ClickTimer timer(1);
         bool hotkeyWasDown = false;
-        ClickerPass(timer, hotkeyWasDown);
+        PassNow(timer, hotkeyWasDown);
         Press(key, true);
-        ClickerPass(timer, hotkeyWasDown);
+        PassNow(timer, hotkeyWasDown);
         const bool flipped = State::enabled.load();
         Press(key, false);
-        ClickerPass(timer, hotkeyWasDown);
+        PassNow(timer, hotkeyWasDown);
         State::bindKey = 0;
         return flipped && State::enabled.load();
     }

@@ -11,7 +11,7 @@ namespace {
 std::atomic<bool> g_clickerEnded{false};
 
 void ShortIdle(ClickTimer& timer) {
-    Platform::SleepMs(kShortIdleMs);
+    Platform::IdleWait(Platform::Idle::Short, kShortIdleMs);
     timer.ResetRun();
 }
 
@@ -28,8 +28,11 @@ bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown) {
 
     const int32_t key = State::bindKey.load(kRelaxed);
     if (key != 0 && !State::isBinding.load(kRelaxed)) {
-        const bool down = Platform::IsKeyDown(key);
-        if (down && !hotkeyWasDown) InvertFlag(State::enabled);
+        const bool down = Platform::HotkeyDown(key);
+        if (down && !hotkeyWasDown) {
+            InvertFlag(State::enabled);
+            Platform::WakePanel();  // its switch shows the flip
+        }
         hotkeyWasDown = down;
     }
 
@@ -41,7 +44,7 @@ bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown) {
 
     const Platform::Window game = FindGameWindow();
     if (game == 0 || game != Platform::ForegroundWindow()) {
-        Platform::SleepMs(kLongIdleMs);
+        Platform::IdleWait(Platform::Idle::Long, kLongIdleMs);
         return true;
     }
 

@@ -4,6 +4,7 @@
 
 #include "click/click_timer.h"
 
+// The idles, where the platform has no events to wait for instead (platform.h's IdleWait).
 constexpr int kShortIdleMs = 2;    // disarmed, button up or capture under way; the run restarts
 constexpr int kLongIdleMs = 100;   // no game window, or it is in the background
 constexpr const char* kGameWindowClasses[] = {"LWJGL", "GLFW30"};  // in the order tried

@@ -33,15 +33,6 @@ inline double RefreshPeriodMs(double hertz) {
     return 1000.0 / (hertz < kMinRefreshHz ? kMinRefreshHz : hertz > kMaxRefreshHz ? kMaxRefreshHz : hertz);
 }
 
-// How long an idle loop waits for an event before it looks at the shared settings again (a hotkey
-// flip by the click thread shows so, and the platform layer's events are taken in): a refresh
-// period, but never less than a 60 Hz display's. Drawing follows the display's rate; looking need
-// not, and on a 240 or 500 Hz display an idle panel would otherwise wake hundreds of times a second.
-constexpr double kIdleLookMs = 1000.0 / 60;
-inline double IdleWaitMs(double refreshPeriodMs) {
-    return refreshPeriodMs > kIdleLookMs ? refreshPeriodMs : kIdleLookMs;
-}
-
 // The period after the display's rate was read again, when the window moved to another display or
 // the mode changed: that of the rate read, or the period there was when no rate could be read.
 inline double NextRefreshPeriodMs(double currentMs, std::optional<double> hertz) {

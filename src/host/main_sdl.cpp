@@ -29,6 +29,7 @@
 #include "imgui.h"
 #include "imgui_impl_sdl2.h"
 #include "panel/fixed_ui.h"
+#include "platform/panel_wake.h"
 #include "platform/platform.h"
 
 
@@ -63,22 +64,23 @@ static void StopRawPointerEvents(Display* x) {
     XISelectEvents(x, DefaultRootWindow(x), &mask, 1);
 }
 
-// Waits up to ms for an event; false when none came. SDL's own wait reads the connection a dozen
-// times on every wake-up, and an idle panel wakes at every refresh period: this waits with one
-// poll(), after flushing what the last frame or events sent, when there was one (a flush reads the
-// connection too). A signal ends the wait as well (SDL turns an interrupt into a quit event).
-static bool WaitForEvent(Display* x, int ms, bool flush) {
+// Waits for an event, or for a wake-up: the click thread's, when the hotkey flips Enable, or an end
+// signal's. SDL's own wait reads the connection a dozen times on every wake-up: this waits with one
+// poll(), after flushing what the last frame or events sent.
+static void WaitForEvent(Display* x) {
+    const int wake = Platform::PanelWakeFd();
     if (!x) {
+        // No X connection of SDL's to wait on (not seen): a look every 60th of a second.
         SDL_Event event;
-        if (!SDL_WaitEventTimeout(&event, ms)) return false;
-        SDL_PushEvent(&event);  // back in the queue for the loop's poll
-        return true;
+        if (SDL_WaitEventTimeout(&event, 1000 / 60)) SDL_PushEvent(&event);  // back for the loop's poll
+        Platform::TakePanelWake();
+        return;
     }
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    if (flush) XFlush(x);
-    if (XEventsQueued(x, QueuedAlready) > 0) return true;
-    pollfd p{ConnectionNumber(x), POLLIN, 0};
-    return poll(&p, 1, ms) != 0;
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    XFlush(x);
+    if (XEventsQueued(x, QueuedAlready) > 0) return;
+    pollfd p[2] = {{ConnectionNumber(x), POLLIN, 0}, {wake, POLLIN, 0}};
+    if (poll(p, 2, -1) > 0 && (p[1].revents & POLLIN)) Platform::TakePanelWake();
 }
 
 // What the loop follows of the window besides Dear ImGui's input.
@@ -198,24 +200,15 @@ int main(int, char**) {
     RedrawState redraw;
     bool visible = true;  // as the last pass found it
 
-    bool sentSinceWait = true;
     while (g_Running.load(kRelaxed)) {
-        // A signal asked the program to end; a wait is at most one refresh period.
+        // A signal asked the program to end: its handler woke the wait.
         if (EndRequested()) {
             g_Running.store(false, kRelaxed);
             break;
         }
         const double passStart = PacingClockMs();
-        // The platform layer's own events, whatever the click thread does: nothing piles up.
-        Platform::TakeInEvents();
-        // With nothing to do, wait for the next event, at most a refresh period (never less than a
-        // 60 Hz display's), and look again.
-        if (!FrameDueNow(redraw, visible)) {
-            const bool woken = WaitForEvent(xDisplay, static_cast<int>(IdleWaitMs(refreshPeriodMs)), sentSinceWait);
-            sentSinceWait = false;
-            if (!woken) continue;
-        }
-        sentSinceWait = true;
+        // With nothing to do, wait for the next event or wake-up.
+        if (!FrameDueNow(redraw, visible)) WaitForEvent(xDisplay);
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (HandleEvent(event, &view)) NoteEvent(redraw);
@@ -238,6 +231,7 @@ int main(int, char**) {
         DrawFixedUI();
         ImGui::Render();
         NoteFrame(redraw, settings);
+        WakeClickThreadOnChange(settings);
 
         if (visible) {
             DrawPanelFrame(window, g_scale);

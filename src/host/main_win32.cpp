@@ -25,6 +25,7 @@
 #include "imgui_impl_dx11.h"
 #include "imgui_impl_win32.h"
 #include "panel/fixed_ui.h"
+#include "platform/panel_wake.h"
 #include "platform/platform.h"
 
 
@@ -57,9 +58,12 @@ constexpr const wchar_t* kNoShaderCompiler =
     L"On Windows 7, install Microsoft's update KB4019990, which adds it.";
 constexpr const wchar_t* kNoDevice = L"Direct3D 11 could not be started: no hardware or WARP device.";
 
-// Waits for the next message, at most ms.
-static void WaitForMessage(double ms) {
-    MsgWaitForMultipleObjectsEx(0, nullptr, ms > 0.0 ? static_cast<DWORD>(ms) : 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+// Waits for the next message or the click thread's wake-up (the hotkey flipped Enable), at most ms
+// (none where it is due already), or with no bound until either comes.
+static void WaitForMessage(std::optional<double> ms) {
+    const HANDLE wake = Platform::PanelWakeEvent();
+    const DWORD wait = !ms ? INFINITE : *ms > 0.0 ? static_cast<DWORD>(*ms) : 0;
+    MsgWaitForMultipleObjectsEx(1, &wake, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 int main() {
@@ -113,12 +117,15 @@ int main() {
 
     while (g_Running.load(kRelaxed)) {
         const double passStart = PacingClockMs();
-        // With nothing to do, wait for the next message, at most a refresh period (never less than a
-        // 60 Hz display's), and look again. Without a device, until the next attempt to make one.
+        // With nothing to do, wait for the next message or wake-up. Without a device, until the next
+        // attempt to make one; on WARP, until the next look at the hardware; covered, a refresh
+        // period, after which a test present looks again.
         if (!RendererStarted())
             WaitForMessage(DeviceGivenUp(recovery) ? 0.0 : recovery.retryAtMs - passStart);
         else if (!FrameDueNow(redraw, visible))
-            WaitForMessage(IdleWaitMs(refreshPeriodMs));
+            WaitForMessage(swapChainOccluded ? refreshPeriodMs
+                           : g_softwareDevice ? std::optional<double>(recovery.hardwareAtMs - passStart)
+                                              : std::nullopt);
         MSG msg;
         bool gotMessage = false;
         while (PeekMessageA(&msg, nullptr, 0U, 0U, PM_REMOVE)) {
@@ -198,6 +205,7 @@ int main() {
         DrawFixedUI();
         ImGui::Render();
         NoteFrame(redraw, settings);
+        WakeClickThreadOnChange(settings);
 
         // A failed buffer resize leaves no view: skip the drawing, not the pass.
         if (visible && g_mainRenderTargetView) {

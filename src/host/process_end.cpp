@@ -9,6 +9,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/platform.h"
+
 namespace {
 
 // Written by the first signal's handler; lock-free, so that a handler may use it.
@@ -33,6 +35,7 @@ void OnEndSignal(int signal) {
     int none = 0;
     if (g_endSignal.compare_exchange_strong(none, signal)) {
         alarm(kEndGraceSeconds);  // the frame loop ends the program well before
+        Platform::WakePanel();    // out of its wait for events
         return;
     }
     EndBy(signal);  // asked again: the first request was not served

@@ -2,9 +2,11 @@
 
 #include "click/clicker_thread.h"
 #include "click/state.h"
+#include "platform/platform.h"
 
 int EndProgram(int status) {
     g_Running.store(false, kRelaxed);
+    Platform::WakeClickThread();  // an idle that waits for events ends now
     WaitForClickerThread(kLongestPassMs);
     return status;
 }

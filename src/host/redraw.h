@@ -1,6 +1,6 @@
 // When the frame loops draw the panel: only when something can have changed. Otherwise they wait
-// for the next event, at most one refresh period, and look again; an unchanging panel costs
-// nothing but that wait.
+// for the next event or wake-up (the click thread's, when the hotkey flips Enable); an unchanging
+// panel costs nothing.
 #pragma once
 
 #include <cstdint>
@@ -52,3 +52,8 @@ inline void NoteFrame(RedrawState& r, const PanelSettings& now) {
     r.drawn = now;
     if (r.framesOwed > 0) --r.framesOwed;
 }
+
+// After a frame that began with the settings before: what it changed (the switch, the slider,
+// Blatant Mode, a capture begun or ended, the key bound) ends the click thread's idle, which may
+// be waiting for it.
+void WakeClickThreadOnChange(const PanelSettings& before);

@@ -22,6 +22,7 @@ std::map<int, std::string> g_keyNames;
 std::function<void(int64_t)> g_onSleep;
 std::function<void()> g_onFindWindow;
 int64_t g_now = 0;
+int g_clickThreadWakes = 0, g_panelWakes = 0;
 std::vector<FakePlatform::Entry> g_log;
 
 FakePlatform::Entry& Record(FakePlatform::Call call) {
@@ -47,6 +48,7 @@ void Reset() {
     g_onFindWindow = nullptr;
     g_now = 0;
     g_log.clear();
+    g_clickThreadWakes = g_panelWakes = 0;
 }
 
 void SetKeyDown(int vk, bool down) {
@@ -96,6 +98,11 @@ void AdvanceMs(int64_t ms) {
     g_now += ms;
 }
 
+Wakes WakesSoFar() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return {g_clickThreadWakes, g_panelWakes};
+}
+
 int64_t NowMs() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_now;
@@ -125,13 +132,13 @@ namespace Platform {
 
 const char* Open() { return nullptr; }
 
-void TakeInEvents() {}
-
 bool IsKeyDown(int vk) {
     std::lock_guard<std::mutex> lock(g_mutex);
     Record(FakePlatform::Call::KeyQuery).key = vk;
     return vk >= 0 && vk < 256 && g_keys[vk];
 }
+
+bool HotkeyDown(int vk) { return IsKeyDown(vk); }
 
 Window FindTopLevelWindow(const char* className) {
     std::function<void()> hook;
@@ -175,6 +182,19 @@ void SleepMs(int ms) {
         hook = g_onSleep;
     }
     if (hook) hook(now);
+}
+
+// The idles as Windows has them: sleeps on the virtual clock.
+void IdleWait(Idle, int ms) { SleepMs(ms); }
+
+void WakeClickThread() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_clickThreadWakes;
+}
+
+void WakePanel() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_panelWakes;
 }
 
 uint32_t RandomSeed() {

@@ -47,6 +47,12 @@ void OnFindWindow(std::function<void()> hook);
 void AdvanceMs(int64_t ms);
 
 int64_t NowMs();
+
+// How often WakeClickThread and WakePanel were called since the reset.
+struct Wakes {
+    int clickThread, panel;
+};
+Wakes WakesSoFar();
 std::vector<Entry> Log();
 void ClearLog();
 

@@ -18,13 +18,14 @@ constexpr std::uintptr_t kLeftButtonFlag = 0x0001;  // MK_LBUTTON
 // when the window system cannot be reached.
 const char* Open();
 
-// Takes in what the window system has sent the layer since the last call, without waiting. The
-// panel's loop calls it at every wake-up, so that nothing piles up while the click thread asks the
-// layer nothing (disarmed with no hotkey). Nothing to do where the layer keeps no connection.
-void TakeInEvents();
 
 // The system-wide down state of a key or mouse button at the moment of the call.
 bool IsKeyDown(int vk);
+
+// The same for the hotkey, asked once a pass by the click thread. Where the window system tells of
+// each press (X11), a press that began and ended since the last call for the same key reads as
+// down once; on Windows it is IsKeyDown.
+bool HotkeyDown(int vk);
 
 // A top-level window whose class is className, or 0.
 Window FindTopLevelWindow(const char* className);
@@ -38,6 +39,25 @@ void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, st
 
 // Sleeps ms whole milliseconds, measured from the call; an interruption does not cut it short.
 void SleepMs(int ms);
+
+// The click thread's two idles: short (disarmed, the button up, a capture under way; the run
+// starts again after it) and long (no game window, or it is behind). On Windows they sleep ms, 2
+// and 100, since the system-wide key state sends nothing short of registering for raw input.
+// Where the window system says when what an idle waits for changes (X11: the layer's events), an
+// idle waits for that instead: a key or button going down or up, the focus or the windows
+// changing, WakeClickThread, or a bound where a state changes with no event. Whatever wakes it,
+// the thread's next pass looks again.
+enum class Idle { Short, Long };
+void IdleWait(Idle idle, int ms);
+
+// The panel changed a setting the click thread acts on (Enable, Blatant, the rate, the key, a
+// capture begun or ended), or the program ends: an idle under way ends at once, and so does the
+// next one where it comes first.
+void WakeClickThread();
+
+// The click thread changed what the panel shows (the hotkey flipped Enable): the panel's wait for
+// its events ends. Safe in a signal handler.
+void WakePanel();
 
 // One 32-bit seed from the system's non-deterministic source.
 uint32_t RandomSeed();

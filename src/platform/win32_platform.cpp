@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "platform/panel_wake.h"
 #include "platform/platform.h"
 #include "platform/win32_key_name.h"
 #include "platform/win32_power.h"
@@ -54,12 +55,12 @@ namespace Platform {
 
 const char* Open() { return nullptr; }
 
-void TakeInEvents() {}
-
 bool IsKeyDown(int vk) {
     if (vk < 0 || vk > 255) return false;
     return GetAsyncKeyState(vk) < 0;
 }
+
+bool HotkeyDown(int vk) { return IsKeyDown(vk); }
 
 Window FindTopLevelWindow(const char* className) {
     return reinterpret_cast<Window>(FindWindowA(className, nullptr));
@@ -89,6 +90,19 @@ void SleepMs(int ms) {
         Sleep(static_cast<DWORD>((left + 9999) / 10000));
     }
 }
+
+void IdleWait(Idle, int ms) { SleepMs(ms); }
+
+// The click thread keeps its rhythm of sleeps: nothing to end.
+void WakeClickThread() {}
+
+HANDLE PanelWakeEvent() {
+    // Auto-reset: the wait that it ends takes it.
+    static const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    return event;
+}
+
+void WakePanel() { SetEvent(PanelWakeEvent()); }
 
 int KeyNameText(int vk, char* buf, int cap) {
     if (!buf || cap <= 0) return 0;

@@ -225,13 +225,27 @@ void SettleKeyboard(Layer& layer) {
     k.appeared = false;
 }
 
+namespace {
+
+constexpr double kLookEveryMs = 100.0;
+
+// While the focus is None a grab that begins sends nothing, and one whose holder no event showed
+// may end unseen: the server is asked again.
+bool LookWorthIt(const Layer& layer) {
+    return layer.windows.tracked && layer.keyboard.focusNone && layer.keyboard.holder.kind != Kind::Game;
+}
+
+}  // namespace
+
 void LookForUnseenGrab(Layer& layer) {
-    const KeyboardState& k = layer.keyboard;
-    // While the focus is None a grab that begins sends nothing, and one whose holder no event
-    // showed may end unseen: asked again at most every 100 ms.
-    if (!layer.windows.tracked || !k.focusNone || k.holder.kind == Kind::Game) return;
-    if (NowMs() - k.askedAtMs < 100.0) return;
-    Ask(layer);
+    layer.keyboard.lookWanted = true;
+    if (LookWorthIt(layer) && NowMs() - layer.keyboard.askedAtMs >= kLookEveryMs) Ask(layer);
+}
+
+int MsUntilLook(const Layer& layer) {
+    if (!LookWorthIt(layer)) return -1;
+    const double left = layer.keyboard.askedAtMs + kLookEveryMs - NowMs();
+    return left > 0 ? static_cast<int>(left) + 1 : 0;
 }
 
 bool MayBeInFront(const Layer& layer) {

@@ -56,6 +56,20 @@ bool KeyDownIn(const Layer& layer, const std::bitset<256>& keys, int vk) {
     return false;
 }
 
+// A raw press of a key (by keycode) or a button (by number): the hotkey's is kept until it is
+// asked for, unless another client holds the keyboard, whose it then is.
+void NotePress(Layer& layer, int keycode, int button) {
+    InputState& in = layer.input;
+    const int vk = in.hotkey;
+    if (vk <= 0 || vk > 255 || !MayBeInFront(layer)) return;
+    if (button) {
+        in.hotkeyPressed = in.hotkeyPressed || X11Keymap::ButtonOf(vk) == button;
+        return;
+    }
+    for (KeyCode code : layer.keymap.keys[vk])
+        if (code != 0 && code == keycode) in.hotkeyPressed = true;
+}
+
 void SelectRawEvents(Layer& layer) {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
@@ -102,14 +116,20 @@ bool HandleInputEvent(Layer& layer, XEvent& event) {
     switch (event.xcookie.evtype) {
         case XI_RawKeyPress:
         case XI_RawKeyRelease:
-            if (detail >= 0 && detail < 256) in.keys[detail] = event.xcookie.evtype == XI_RawKeyPress;
+            if (detail >= 0 && detail < 256) {
+                in.keys[detail] = event.xcookie.evtype == XI_RawKeyPress;
+                if (in.keys[detail]) NotePress(layer, detail, 0);
+            }
             break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease: {
             // Raw events carry the physical button; the server reports buttons after the mapping.
             int button = detail;
             if (button >= 1 && button <= in.buttonMapLength) button = in.buttonMap[button - 1];
-            if (button > 0 && button < 256) in.buttons[button] = event.xcookie.evtype == XI_RawButtonPress;
+            if (button > 0 && button < 256) {
+                in.buttons[button] = event.xcookie.evtype == XI_RawButtonPress;
+                if (in.buttons[button]) NotePress(layer, 0, button);
+            }
             break;
         }
     }
@@ -122,6 +142,17 @@ bool KeyDown(Layer& layer, int vk) {
     if (!MayBeInFront(layer)) return false;
     if (int button = X11Keymap::ButtonOf(vk)) return layer.input.buttons[button];
     return KeyDownIn(layer, layer.input.keys, vk);
+}
+
+bool HotkeyDown(Layer& layer, int vk) {
+    InputState& in = layer.input;
+    if (vk != in.hotkey) {
+        in.hotkey = vk;
+        in.hotkeyPressed = false;  // a press of the key bound before is none of this one's
+    }
+    const bool pressed = in.hotkeyPressed;
+    in.hotkeyPressed = false;
+    return KeyDown(layer, vk) || (pressed && MayBeInFront(layer));
 }
 
 bool QueryKeyDown(Layer& layer, int vk) {

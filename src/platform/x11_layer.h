@@ -33,6 +33,10 @@ struct InputState {
     int pointer = 0;                     // the first master pointer; 0 without XInput 2
     std::bitset<256> keys;               // by keycode
     std::bitset<256> buttons;            // by button number after the pointer's mapping
+    // The hotkey as last asked for, and whether it was pressed since: a press shorter than a pass
+    // of the click thread is seen once.
+    int hotkey = 0;
+    bool hotkeyPressed = false;
     unsigned char buttonMap[256] = {};   // the mapping: physical button - 1 -> button number
     int buttonMapLength = 0;
 };
@@ -152,6 +156,7 @@ struct KeyboardState {
     bool appeared = false;     // a window came at the root, or a client was listed, since then
     ::Window probe = 0;        // an unmapped window of the layer's own, to ask whether a grab holds
     double askedAtMs = -1e9;   // when the server was last asked, on the steady clock
+    bool lookWanted = false;   // the window in front was asked for since the click thread's last idle
     std::unordered_map<::Window, bool> tops;  // the root's children, followed: override-redirect or not
     // Windows framed since the layer saw them at the root, followed until listed or destroyed: a
     // game's window that grabs the keyboard before the window manager lists it.
@@ -161,6 +166,7 @@ struct KeyboardState {
 struct Layer {
     std::mutex mutex;  // held by every call of the layer; guards everything below
     Display* display = nullptr;
+    bool idleWaiting = false;     // the click thread's idle waits on the connection
     unsigned long errors = 0;     // the server's error replies so far
     unsigned long drainedAt = 0;  // the next request's serial when the events were last drained
     ::Window root = 0;
@@ -177,14 +183,15 @@ struct Layer {
 };
 
 // Handles every event that has arrived (before 0), or only those queued already that the server
-// sent before it handled the layer's request numbered before (x11_platform.cpp).
-void TakeInQueued(Layer& layer, unsigned long before);
+// sent before it handled the layer's request numbered before (x11_platform.cpp); how many.
+int TakeInQueued(Layer& layer, unsigned long before);
 
 // Input (x11_input.cpp). Without XInput, the core protocol's queries.
 void StartInput(Layer& layer, bool track, bool useXInput);
 bool HandleInputEvent(Layer& layer, XEvent& event);  // true when the event was taken in
 void ReadButtonMap(Layer& layer);
 bool KeyDown(Layer& layer, int vk);
+bool HotkeyDown(Layer& layer, int vk);
 bool QueryKeyDown(Layer& layer, int vk);
 
 // Windows (x11_windows.cpp).
@@ -243,6 +250,8 @@ void SettleKeyboard(Layer& layer);
 // The window in front is asked for: while the focus is None, where a grab sends no event, asks the
 // server again, at most every 100 ms.
 void LookForUnseenGrab(Layer& layer);
+// The milliseconds until that look is due; -1 where none will be.
+int MsUntilLook(const Layer& layer);
 // The one question: may a listed client's window be in front now, and do the keys read as they
 // are? Not while another client holds the keyboard.
 bool MayBeInFront(const Layer& layer);

@@ -11,6 +11,7 @@
 
 #include "platform/key_name.h"
 #include "platform/platform.h"
+#include "platform/wake_linux.h"
 #include "platform/x11_layer.h"
 
 namespace {
@@ -85,17 +86,19 @@ bool Readable(Display* d) {
 
 namespace X11Layer {
 
-void TakeInQueued(Layer& layer, unsigned long before) {
+int TakeInQueued(Layer& layer, unsigned long before) {
     Display* d = layer.display;
+    int taken = 0;
     while (XEventsQueued(d, before ? QueuedAlready : QueuedAfterFlush) > 0) {
         XEvent event;
         if (before) {
             // Each event carries the number of the last request of the layer's that the server had
             // handled when it sent it.
             XPeekEvent(d, &event);
-            if (event.xany.serial >= before) return;
+            if (event.xany.serial >= before) return taken;
         }
         XNextEvent(d, &event);
+        ++taken;
         if (event.type == layer.xkbEvent) {
             const int kind = reinterpret_cast<const XkbAnyEvent&>(event).xkb_type;
             if (kind == XkbNewKeyboardNotify || kind == XkbMapNotify) {
@@ -117,6 +120,7 @@ void TakeInQueued(Layer& layer, unsigned long before) {
             X11Layer::HandleWindowEvent(layer, event);
         }
     }
+    return taken;
 }
 
 }  // namespace X11Layer
@@ -132,14 +136,17 @@ void Drain(Layer& layer, bool readClasses) {
     const bool quiet = !layer.windows.listStale && XNextRequest(d) == layer.drainedAt &&
                        XEventsQueued(d, QueuedAlready) == 0 && !Readable(d);
     if (!quiet) {
-        X11Layer::TakeInQueued(layer, 0);
+        int taken = X11Layer::TakeInQueued(layer, 0);
         // The clients' focus events tell of grabs: they are followed from the moment the window
         // manager lists a client, whoever asks the layer what, and whether or not it ever looks up
         // a window.
         if (layer.windows.listStale) {
             X11Layer::FollowClientList(layer);
-            X11Layer::TakeInQueued(layer, 0);
+            taken += X11Layer::TakeInQueued(layer, 0);
         }
+        // Taken in by another thread (the panel's, during a capture) while the click thread's idle
+        // waits on the connection for them: that idle ends.
+        if (taken > 0 && layer.idleWaiting) Platform::WakeClickThread();
     }
     // The classes of new clients, a few a call, so that they are known by the time a lookup comes.
     if (readClasses) X11Layer::ReadClasses(layer, X11Layer::kClassRepliesPerCall);
@@ -182,14 +189,14 @@ const char* Open() {
     return Enter(lock) ? nullptr : "cannot open the X display (is DISPLAY set?)";
 }
 
-void TakeInEvents() {
-    std::unique_lock<std::mutex> lock;
-    Enter(lock, false);
-}
-
 bool IsKeyDown(int vk) {
     if (vk < 0 || vk > 255) return false;
     return WithLayer(false, [&](Layer& layer) { return X11Layer::KeyDown(layer, vk); });
+}
+
+bool HotkeyDown(int vk) {
+    if (vk < 0 || vk > 255) return false;
+    return WithLayer(false, [&](Layer& layer) { return X11Layer::HotkeyDown(layer, vk); });
 }
 
 Window FindTopLevelWindow(const char* className) {
@@ -242,6 +249,45 @@ void SleepMs(int ms) {
         deadline.tv_nsec -= 1000000000L;
     }
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
+}
+
+void IdleWait(Idle idle, int ms) {
+    const int wake = ClickThreadWakeFd();
+    bool lookWanted = false;  // the window in front was asked for in the pass before
+    for (;;) {
+        pollfd fds[2] = {{-1, POLLIN, 0}, {wake, POLLIN, 0}};
+        int timeoutMs = -1;
+        {
+            std::unique_lock<std::mutex> lock;
+            Layer* layer = Enter(lock);
+            if (!layer || !layer->input.tracked || !layer->windows.tracked) {
+                // The layer queries the server on every call: nothing says when to look again.
+                lock.unlock();
+                SleepMs(ms);
+                return;
+            }
+            lookWanted = lookWanted || layer->keyboard.lookWanted;
+            layer->keyboard.lookWanted = false;
+            // A lookup of the next pass reads on, while listed classes are still to be read.
+            if (idle == Idle::Long && layer->windows.classesStale) return;
+            // An answer's later events, queued already: taken in first.
+            if (XEventsQueued(layer->display, QueuedAlready) > 0) continue;
+            // While the focus is None a grab sends nothing: the window in front is looked at again
+            // when its look is due.
+            if (idle == Idle::Long && lookWanted) timeoutMs = X11Layer::MsUntilLook(*layer);
+            XFlush(layer->display);
+            fds[0].fd = ConnectionNumber(layer->display);
+            layer->idleWaiting = true;
+        }
+        const int ready = poll(fds, 2, timeoutMs);
+        {
+            std::lock_guard<std::mutex> lock(TheLayer().mutex);
+            TheLayer().idleWaiting = false;
+        }
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0 && (fds[1].revents & POLLIN)) TakeClickThreadWake();
+        return;
     }
 }
 
