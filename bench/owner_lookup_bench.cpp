@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/process_libraries.h"
+#include "platform/x11/process_libraries.h"
 #include "platform/virtual_keys.h"
-#include "platform/x11_layer.h"
+#include "platform/x11/x11_layer.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ if(WIN32)
     ${imgui_SOURCE_DIR}/backends/imgui_impl_win32.cpp
     ${imgui_SOURCE_DIR}/backends/imgui_impl_dx11.cpp)
   target_include_directories(imgui_backend SYSTEM PUBLIC ${imgui_SOURCE_DIR}/backends)
-  # No import of the shader compiler: the program loads it at start (src/host/win32_shader_compiler.cpp).
+  # No import of the shader compiler: the program loads it at start (src/host/windows/win32_shader_compiler.cpp).
   target_link_libraries(imgui_backend PUBLIC imgui d3d11 dxgi dwmapi gdi32)
 else()
   find_package(SDL2 REQUIRED)

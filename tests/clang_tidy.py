@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """clang-tidy over the program's own sources (src/) as a build compiles them, with the project's
 .clang-tidy: any finding fails. Each source is analysed once: the Linux build's every source, and
-the Windows build's own (those named win32), with the mingw-w64 C++ headers.
+the Windows build's own (those in the folders of the Win32 layer and the Windows program), with
+the mingw-w64 C++ headers.
 
 usage: clang_tidy.py SOURCE_DIR BUILD_DIR linux|windows
 """
@@ -35,7 +36,7 @@ def main():
     files = [f for f in files if f.startswith(src)]
     extra = []
     if platform == "windows":
-        files = [f for f in files if "win32" in os.path.basename(f)]
+        files = [f for f in files if os.sep + "win32" + os.sep in f or os.sep + "windows" + os.sep in f]
         extra = ["--extra-arg=--target=x86_64-w64-mingw32"] + ["--extra-arg=-isystem" + d for d in mingw_headers()]
     if not files:
         print("no sources of the program in %s" % build_dir)

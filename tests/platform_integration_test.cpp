@@ -16,7 +16,7 @@
 #ifndef _WIN32
 #include <cstdlib>
 
-#include "platform/x11_layer.h"
+#include "platform/x11/x11_layer.h"
 #endif
 
 namespace {

@@ -22,7 +22,7 @@
 // presented on a device that was removed before its first frame.
 #include <cstdio>
 
-#include "host/win32_window.h"
+#include "host/windows/win32_window.h"
 #include "support/removable_device.h"
 
 namespace {

@@ -1,0 +1,405 @@
+// The game window's lookup and the active window on X11: followed from the window manager's
+// lists, or queried on every call.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include "platform/x11/x11_layer.h"
+
+namespace X11Layer {
+
+namespace {
+
+// WM_CLASS's instance and class parts; false, and both empty, when the window has no readable
+// class (none, not a string, or the window is gone).
+bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls) {
+    instance->clear();
+    cls->clear();
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint)) return false;
+    *instance = hint.res_name ? hint.res_name : "";
+    *cls = hint.res_class ? hint.res_class : "";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    return true;
+}
+
+bool Named(const Client& c, const char* className) {
+    return OfClass(c.instance, c.cls, c.hasClass, c.maker, className);
+}
+
+bool Viewable(Display* d, ::Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.c_class == InputOutput;
+}
+
+// Whether a window is of the class, its WM_CLASS read afresh, what made it from its client's
+// record, or afresh too. Where only what made it says so, the window must be shown: a walk of the
+// whole tree meets windows of a game library's that are none of the game's.
+bool HasClass(Layer& layer, ::Window w, const char* className, bool shownOnly, bool fresh) {
+    Client c;
+    c.hasClass = ReadClass(layer.display, w, &c.instance, &c.cls);
+    if (Named(c, className)) return true;
+    if (shownOnly && !Viewable(layer.display, w)) return false;
+    int replies = 0;
+    c.maker = fresh ? FreshMaker(layer, w) : JudgeMaker(layer, w, &replies);
+    return Named(c, className);
+}
+
+bool HasAnyClass(Display* d, ::Window w) {
+    std::string instance, cls;
+    return ReadClass(d, w, &instance, &cls);
+}
+
+// A window-list property of the root, in its order; false where the root has no such list.
+bool ReadWindowList(Display* d, ::Window root, Atom property, long maxItems, std::vector<::Window>* out) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(d, root, property, 0, maxItems, False, XA_WINDOW, &type, &format, &count,
+                                       &after, &data) == Success &&
+                    type == XA_WINDOW && format == 32;
+    out->clear();
+    if (ok) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        out->assign(windows, windows + count);
+    }
+    if (data) XFree(data);
+    return ok;
+}
+
+// The client windows of the desktop are the root's children or, under a reparenting window
+// manager, sit inside them; the search goes from the top of the stack down.
+::Window FindInTree(Layer& layer, ::Window parent, const char* className, int depth, bool fresh) {
+    Display* d = layer.display;
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
+    ::Window found = 0;
+    for (unsigned i = count; i-- > 0 && !found;) {
+        if (HasClass(layer, children[i], className, true, fresh)) found = children[i];
+        else if (depth > 0 && !HasAnyClass(d, children[i]))
+            found = FindInTree(layer, children[i], className, depth - 1, fresh);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The client window that holds w: the first window up from w that names a class, else the
+// root's child that contains it.
+::Window TopLevelOf(Display* d, ::Window rootWindow, ::Window w) {
+    while (w != 0 && w != rootWindow) {
+        if (HasAnyClass(d, w)) return w;
+        ::Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == rootWindow) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// No window manager says which window is active: the input focus decides.
+::Window FocusedTopLevel(Layer& layer) {
+    ::Window focus = 0;
+    int revert;
+    XGetInputFocus(layer.display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return 0;
+    return TopLevelOf(layer.display, layer.root, focus);
+}
+
+bool ReadActive(Layer& layer, ::Window* active) {
+    std::vector<::Window> list;
+    if (!ReadWindowList(layer.display, layer.root, layer.netActiveWindow, 1, &list) || list.size() != 1) return false;
+    *active = list[0];
+    return true;
+}
+
+// The window manager's client list: in stacking order where it keeps one, else the plain list (a
+// window manager such as dwm keeps only that). False where there is none.
+bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked) {
+    *stacked = ReadWindowList(layer.display, layer.root, layer.netClientListStacking, 65536, list);
+    return *stacked || ReadWindowList(layer.display, layer.root, layer.netClientList, 65536, list);
+}
+
+// The window of the list that a lookup finds: the top-most that matches. A plain list says nothing
+// of the stacking: the active window stands on top there, and for the others the one that newer
+// says was mapped after all the rest.
+template <class Matches, class Newer>
+::Window Pick(const std::vector<::Window>& list, bool stacked, ::Window active, Matches matches, Newer newer) {
+    if (!stacked && active != 0 && std::find(list.begin(), list.end(), active) != list.end() && matches(active))
+        return active;
+    ::Window found = 0;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!matches(*it)) continue;
+        if (stacked) return *it;
+        if (found == 0 || newer(*it, found)) found = *it;
+    }
+    return found;
+}
+
+constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
+
+// Whether any listed client's class is still to be read.
+bool ClassesDue(const WindowState& ws) {
+    for (::Window w : ws.list) {
+        auto it = ws.clients.find(w);
+        if (it != ws.clients.end() && !it->second.classRead) return true;
+    }
+    return false;
+}
+
+void StopFollowing(Layer& layer, std::unordered_map<::Window, Client>::iterator it) {
+    const ::Window w = it->first;
+    layer.windows.clients.erase(it);
+    SelectFollowed(layer, w);
+    ForgetOwned(layer, w);
+    NoteClientGone(layer, w);
+}
+
+bool Listed(const WindowState& ws, ::Window w) {
+    return std::find(ws.list.begin(), ws.list.end(), w) != ws.list.end();
+}
+
+}  // namespace
+
+void SelectFollowed(Layer& layer, ::Window w) {
+    long mask = NoEventMask;
+    if (layer.windows.clients.count(w)) mask |= kClientEvents;
+    if (layer.keyboard.tops.count(w)) mask |= FocusChangeMask;
+    if (layer.keyboard.framed.count(w)) mask |= FocusChangeMask | StructureNotifyMask;
+    XSelectInput(layer.display, w, mask);
+}
+
+bool IsClient(const Layer& layer, ::Window w) { return layer.windows.clients.count(w) != 0; }
+
+void FollowClientList(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (!ws.tracked || !ws.listStale) return;
+    ws.listStale = false;
+    std::vector<::Window> list;
+    ws.listPresent = ReadClientList(layer, &list, &ws.listStacked);
+    // No list at all: the window manager is gone (restarting, say), and lists no client.
+    if (!ws.listPresent)
+        for (const auto& client : ws.clients) NoteClientGone(layer, client.first);
+    std::vector<::Window> listed = list;
+    std::sort(listed.begin(), listed.end());
+    for (auto it = ws.clients.begin(); it != ws.clients.end();) {
+        const bool gone = it->second.unmapped && !std::binary_search(listed.begin(), listed.end(), it->first);
+        if (gone) StopFollowing(layer, it++);
+        else ++it;
+    }
+    // A number that named no window is asked for again only once it has left the list.
+    for (auto it = ws.nothing.begin(); it != ws.nothing.end();) {
+        if (std::binary_search(listed.begin(), listed.end(), *it)) ++it;
+        else it = ws.nothing.erase(it);
+    }
+    // Events first, then the class: a change after the read is then seen.
+    for (::Window w : list) {
+        if (ws.nothing.count(w)) continue;
+        auto [it, added] = ws.clients.emplace(w, Client{});
+        if (added) {
+            it->second.mappedAt = ++ws.mapCount;
+            SelectFollowed(layer, w);
+        }
+        NoteListedClient(layer, w, added);
+    }
+    ws.list = std::move(list);
+    ws.classesStale = ClassesDue(ws);
+}
+
+void ReadClasses(Layer& layer, int budget) {
+    WindowState& ws = layer.windows;
+    if (!ws.classesStale) return;
+    // One walk: the classes read while the budget lasts, and then whether any is left.
+    ws.classesStale = false;
+    for (auto w = ws.list.rbegin(); w != ws.list.rend(); ++w) {
+        auto it = ws.clients.find(*w);
+        if (it == ws.clients.end() || it->second.classRead) continue;
+        const int cost = it->second.makerRead || !layer.owners.available ? 1 : kRepliesPerNewClient;
+        if (budget < cost) {
+            ws.classesStale = true;
+            break;
+        }
+        Client& client = it->second;
+        client.classRead = true;
+        client.hasClass = ReadClass(layer.display, *w, &client.instance, &client.cls);
+        int replies = 1;
+        // What made it, once: a window's client does not change.
+        if (!client.makerRead) {
+            client.makerRead = true;
+            client.maker = JudgeMaker(layer, *w, &replies);
+        }
+        budget -= replies;
+    }
+}
+
+void ForgetMissing(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (ws.missing.empty()) return;
+    for (::Window w : ws.missing) {
+        if (ws.clients.erase(w)) NoteClientGone(layer, w);
+        layer.keyboard.tops.erase(w);
+        ForgetFocusOf(layer, w);
+        ForgetOwned(layer, w);
+        if (Listed(ws, w)) ws.nothing.insert(w);
+    }
+    ws.missing.clear();
+    ws.classesStale = ClassesDue(ws);
+}
+
+void StartWindows(Layer& layer, bool track) {
+    layer.windows = WindowState{};
+    layer.windows.listStale = track;  // nothing to read when every lookup queries the server
+    if (!track) return;
+    // The root's children come and go as notices to the root (SubstructureNotifyMask).
+    XSelectInput(layer.display, layer.root, PropertyChangeMask | FocusChangeMask | SubstructureNotifyMask);
+    layer.windows.tracked = true;
+}
+
+bool HandleWindowEvent(Layer& layer, const XEvent& event) {
+    WindowState& ws = layer.windows;
+    if (!ws.tracked) return false;
+    auto client = [&](::Window w) {
+        auto it = ws.clients.find(w);
+        return it == ws.clients.end() ? nullptr : &it->second;
+    };
+    // Another client can send any window any event (XSendEvent): only the move notices that window
+    // managers send on purpose, and property notices, which only make the layer read again, are
+    // taken from anyone but the server.
+    if (event.xany.send_event && event.type != ConfigureNotify && event.type != PropertyNotify) return true;
+    // The notices of the root's children, and the focus: the keyboard's.
+    if (HandleFocusEvent(layer, event)) return true;
+    switch (event.type) {
+        case PropertyNotify: {
+            const XPropertyEvent& p = event.xproperty;
+            if (p.window == layer.root) {
+                if (p.atom == layer.netClientListStacking || p.atom == layer.netClientList) ws.listStale = true;
+                if (p.atom == layer.netActiveWindow) {
+                    ws.activeStale = true;
+                    NoteStir(layer);
+                }
+            } else if (p.atom == XA_WM_CLASS) {
+                if (Client* c = client(p.window)) {
+                    c->classRead = false;
+                    ws.classesStale = ws.classesStale || Listed(ws, p.window);
+                }
+            }
+            return true;
+        }
+        case DestroyNotify:
+            if (ws.clients.erase(event.xdestroywindow.window)) NoteClientGone(layer, event.xdestroywindow.window);
+            ForgetFocusOf(layer, event.xdestroywindow.window);
+            ForgetOwned(layer, event.xdestroywindow.window);
+            return true;
+        case MapNotify:
+            if (Client* c = client(event.xmap.window)) {
+                c->mappedAt = ++ws.mapCount;
+                c->unmapped = false;
+                NoteStir(layer);
+            }
+            return true;
+        case UnmapNotify: {
+            auto it = ws.clients.find(event.xunmap.window);
+            if (it == ws.clients.end()) return true;
+            NoteStir(layer);
+            if (Listed(ws, it->first)) it->second.unmapped = true;
+            else StopFollowing(layer, it);  // withdrawn, and the list already left it out
+            return true;
+        }
+        case ConfigureNotify:
+            if (Client* c = client(event.xconfigure.window)) {
+                // A window manager tells a client of a move with a synthetic event in root
+                // coordinates; a real one is relative to a parent that may not be the root.
+                const XConfigureEvent& e = event.xconfigure;
+                c->placed = e.send_event;
+                c->rootX = e.x + e.border_width;
+                c->rootY = e.y + e.border_width;
+            }
+            return true;
+        case ReparentNotify:
+            if (Client* c = client(event.xreparent.window)) c->placed = false;
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The active window as the window manager announced it last; 0 where it names none.
+::Window FollowedActive(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (ws.activeStale) {
+        ws.activeStale = false;
+        ws.activePresent = ReadActive(layer, &ws.active);
+    }
+    return ws.activePresent ? ws.active : 0;
+}
+
+}  // namespace
+
+::Window FindClient(Layer& layer, const char* className) {
+    WindowState& ws = layer.windows;
+    if (!ws.tracked) return QueryClient(layer, className);
+    // The list and the classes are read as the events are taken in.
+    if (!ws.listPresent) return FindInTree(layer, layer.root, className, 2, false);
+    if (ws.classesStale) return 0;  // not known yet: a window of the first class may be among them
+    auto clientOf = [&](::Window w) { return &ws.clients.find(w)->second; };
+    return Pick(
+        ws.list, ws.listStacked, ws.listStacked ? 0 : FollowedActive(layer),
+        [&](::Window w) { return ws.clients.count(w) && Named(*clientOf(w), className); },
+        [&](::Window a, ::Window b) { return clientOf(a)->mappedAt > clientOf(b)->mappedAt; });
+}
+
+::Window QueryClient(Layer& layer, const char* className) {
+    // Under a window manager, its list of client windows: one request instead of a walk of the
+    // whole tree. With no record of the mapping, a plain list's last entry counts as its newest.
+    std::vector<::Window> list;
+    bool stacked = false;
+    if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer, layer.root, className, 2, true);
+    ::Window active = 0;
+    if (!stacked) ReadActive(layer, &active);
+    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer, w, className, false, true); },
+                [](::Window, ::Window) { return false; });
+}
+
+::Window ActiveWindow(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (!ws.tracked) return QueryActiveWindow(layer);
+    LookForUnseenGrab(layer);
+    if (!MayBeInFront(layer)) return 0;
+    const ::Window active = FollowedActive(layer);
+    return ws.activePresent ? active : FocusedTopLevel(layer);
+}
+
+
+::Window QueryActiveWindow(Layer& layer) {
+    ::Window active = 0;
+    return ReadActive(layer, &active) ? active : FocusedTopLevel(layer);
+}
+
+bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY) {
+    auto it = layer.windows.clients.find(window);
+    Client* client = it == layer.windows.clients.end() ? nullptr : &it->second;
+    int originX, originY;  // the root position of the window's (0, 0)
+    if (client && client->placed) {
+        originX = client->rootX;
+        originY = client->rootY;
+    } else {
+        ::Window child;
+        if (!XTranslateCoordinates(layer.display, window, layer.root, 0, 0, &originX, &originY, &child)) return false;
+        if (client) {
+            client->placed = true;
+            client->rootX = originX;
+            client->rootY = originY;
+        }
+    }
+    *rootX = originX + x;
+    *rootY = originY + y;
+    return true;
+}
+
+}  // namespace X11Layer

@@ -1,0 +1,192 @@
+// The click thread's idles on X11 wait for what can change their outcome, not for a clock: each
+// state that must wake the thread, on a real X server, with input made by XTest and windows and
+// the window manager's lists made by the test; and quiet stretches in which nothing wakes it,
+// pointer motion among them. An idle is run on a thread of its own; its end after the event is
+// waited for up to a hang's bound.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "click/state.h"
+#include "platform/platform.h"
+#include "platform/virtual_keys.h"
+#include "platform/x11/x11_layer.h"
+#include "support/fresh_settings.h"
+#include "support/test_desktop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kQuiet = std::chrono::milliseconds(1200);  // longer than any sleep an idle once was
+constexpr auto kHang = std::chrono::seconds(10);
+
+class Idles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(TestDesktop::Open()); }
+    static void TearDownTestSuite() { TestDesktop::Close(); }
+
+    void SetUp() override {
+        ResetSettings();
+        X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+        game = TestDesktop::OpenWindow("LWJGL", "game", 100, 100, 200, 150);
+        TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {game});
+        TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {game});
+        TestDesktop::MovePointer(1200, 1000);
+        Settle();
+    }
+    void TearDown() override {
+        TestDesktop::SetButton(Vk::LButton, false);
+        TestDesktop::SetKey('K', false);
+        for (Platform::Window w : {game, late})
+            if (w) TestDesktop::CloseWindow(w);
+        TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {});
+        TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {});
+        g_Running = true;
+    }
+
+    // Everything so far taken in, and no wake-up left over: the next idle starts from quiet.
+    static void Settle() {
+        X11Layer::Sync();
+        Platform::WakeClickThread();
+        Platform::IdleWait(Platform::Idle::Short, 2);
+    }
+
+    // An idle on a thread of its own, as the click thread's.
+    struct Running {
+        std::atomic<bool> done{false};
+        std::thread thread;
+        Running(Platform::Idle idle) : thread([this, idle] {
+            Platform::IdleWait(idle, idle == Platform::Idle::Short ? 2 : 100);
+            done = true;
+        }) {}
+        ~Running() {
+            if (!done) Platform::WakeClickThread();
+            thread.join();
+        }
+        // Whether it ended within the time.
+        bool EndsWithin(Clock::duration bound) {
+            const auto end = Clock::now() + bound;
+            while (!done && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return done;
+        }
+    };
+
+    // The idle goes on through a quiet stretch, during which quiet happens, then ends once wake
+    // does.
+    void ExpectWokenOnlyBy(Platform::Idle idle, const std::string& what, const std::function<void()>& quiet,
+                           const std::function<void()>& wake) {
+        Settle();
+        Running running(idle);
+        quiet();
+        EXPECT_FALSE(running.EndsWithin(kQuiet)) << what << ": the idle ended with nothing to wake it";
+        const auto start = Clock::now();
+        wake();
+        EXPECT_TRUE(running.EndsWithin(kHang)) << what << ": the idle did not end";
+        std::printf("%s: ended %.1f ms after\n", what.c_str(),
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+
+    Platform::Window game = 0, late = 0;
+};
+
+void Nothing() {}
+
+}  // namespace
+
+TEST_F(Idles, EachStateThatCanChangeTheOutcomeWakesTheThread) {
+    using Platform::Idle;
+    struct Case {
+        const char* what;
+        Idle idle;
+        std::function<void()> wake;
+    };
+    const std::vector<Case> cases = {
+        {"the left button down (armed, button up)", Idle::Short, [] { TestDesktop::SetButton(Vk::LButton, true); }},
+        {"the left button up again", Idle::Short, [] { TestDesktop::SetButton(Vk::LButton, false); }},
+        {"the bound key down", Idle::Short, [] { TestDesktop::SetKey('K', true); }},
+        {"the bound key up again", Idle::Short, [] { TestDesktop::SetKey('K', false); }},
+        {"Enable set from the panel", Idle::Short,
+         [] {
+             State::enabled = true;
+             Platform::WakeClickThread();
+         }},
+        {"a capture ended", Idle::Short,
+         [] {
+             State::isBinding = false;
+             Platform::WakeClickThread();
+         }},
+        {"the end", Idle::Long,
+         [] {
+             g_Running = false;
+             Platform::WakeClickThread();
+         }},
+        {"the game window raised (named active)", Idle::Long,
+         [this] { TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {game}); }},
+        {"a game window mapped and listed", Idle::Long,
+         [this] {
+             late = TestDesktop::OpenWindow("GLFW30", "late", 400, 100, 200, 150);
+             TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {game, late});
+         }},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "the game window raised (named active)")
+            TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {});
+        ExpectWokenOnlyBy(c.idle, c.what, Nothing, c.wake);
+    }
+}
+
+TEST_F(Idles, PointerMotionWakesNothing) {
+    // A gaming mouse moves a thousand times a second: it is never what wakes an idle.
+    for (Platform::Idle idle : {Platform::Idle::Short, Platform::Idle::Long}) {
+        ExpectWokenOnlyBy(
+            idle, idle == Platform::Idle::Short ? "short idle, the pointer moving" : "long idle, the pointer moving",
+            [] {
+                for (int i = 0; i < 200; ++i) TestDesktop::MovePointer(600 + i % 50, 500 + i % 7);
+            },
+            [] { Platform::WakeClickThread(); });
+    }
+}
+
+TEST_F(Idles, AHotkeyPressShorterThanAnIdleIsSeenOnce) {
+    State::bindKey = 'K';
+    ASSERT_FALSE(Platform::HotkeyDown('K'));
+    ExpectWokenOnlyBy(
+        Platform::Idle::Short, "the bound key pressed and let go", Nothing, [] {
+            TestDesktop::SetKey('K', true);
+            TestDesktop::SetKey('K', false);
+        });
+    X11Layer::Sync();
+    EXPECT_FALSE(Platform::IsKeyDown('K')) << "the key is up";
+    EXPECT_TRUE(Platform::HotkeyDown('K')) << "the press is seen once";
+    EXPECT_FALSE(Platform::HotkeyDown('K')) << "and only once";
+}
+
+TEST_F(Idles, WhileTheFocusIsNoneALongIdleLooksAgainAfter100Ms) {
+    // No event tells of a grab taken while the focus is None: where the last pass asked for the
+    // window in front, the long idle ends when the look is due.
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    XSetInputFocus(d, None, RevertToNone, CurrentTime);
+    XSync(d, False);
+    Settle();
+    Platform::ForegroundWindow();
+    {
+        Running running(Platform::Idle::Long);
+        EXPECT_TRUE(running.EndsWithin(kHang)) << "the look's bound ends the idle";
+    }
+    // With the focus on a window, nothing is due.
+    XSetInputFocus(d, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    XCloseDisplay(d);
+    ExpectWokenOnlyBy(
+        Platform::Idle::Long, "the focus back, nothing due", [] { Platform::ForegroundWindow(); },
+        [] { Platform::WakeClickThread(); });
+}
