@@ -182,9 +182,27 @@ struct Layer {
     OwnerState owners;
 };
 
+// The connection (x11_connection.cpp). The process's one layer, opened on the first call.
+Layer& TheLayer();
 // Handles every event that has arrived (before 0), or only those queued already that the server
-// sent before it handled the layer's request numbered before (x11_platform.cpp); how many.
+// sent before it handled the layer's request numbered before; how many.
 int TakeInQueued(Layer& layer, unsigned long before);
+// Takes in every event that has arrived, without waiting for more, and settles what they leave
+// open; unless told not to, it also reads a few of the classes due.
+void Drain(Layer& layer, bool readClasses);
+// Locks the layer for the caller's scope and takes in what has arrived; null without a display.
+// The lookups are told not to read classes: the click thread looks for a window of the second
+// class only when none of the first is found, and a read between its two lookups could let the
+// second find a window while one of the first class is there unread. So are the posts of a click.
+Layer* Enter(std::unique_lock<std::mutex>& lock, bool readClasses = true);
+
+// The answer of f with the layer locked and up to date; none without a display.
+template <class T, class F>
+T WithLayer(T none, F f, bool readClasses = true) {
+    std::unique_lock<std::mutex> lock;
+    Layer* layer = Enter(lock, readClasses);
+    return layer ? f(*layer) : none;
+}
 
 // Input (x11_input.cpp). Without XInput, the core protocol's queries.
 void StartInput(Layer& layer, bool track, bool useXInput);
@@ -208,12 +226,23 @@ void FollowClientList(Layer& layer);
 void ReadClasses(Layer& layer, int budget);
 // Stops following the windows that the server reported missing.
 void ForgetMissing(Layer& layer);
+// The root coordinates of (x, y) in the window; false when the window is gone.
+bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
+// WM_CLASS's instance and class parts; false, and both empty, when the window has no readable
+// class (none, not a string, or the window is gone).
+bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls);
+// A window-list property of the root, in its order; false where the root has no such list.
+bool ReadWindowList(Display* d, ::Window root, Atom property, long maxItems, std::vector<::Window>* out);
+// The window manager's client list: in stacking order where it keeps one, else the plain list (a
+// window manager such as dwm keeps only that). False where there is none.
+bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked);
+
+// The game window's lookup and the active window (x11_lookup.cpp): from what is followed, or
+// queried afresh.
 ::Window FindClient(Layer& layer, const char* className);
 ::Window QueryClient(Layer& layer, const char* className);
 ::Window ActiveWindow(Layer& layer);
 ::Window QueryActiveWindow(Layer& layer);
-// The root coordinates of (x, y) in the window; false when the window is gone.
-bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
 
 // What made windows (x11_owner.cpp).
 void StartOwners(Layer& layer);

@@ -1,0 +1,158 @@
+// The game window's lookup and the active window on X11: from what the layer follows of the window
+// manager's lists, or queried on every call; where no window manager lists the clients, a walk of
+// the window tree.
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/x11/x11_layer.h"
+
+namespace X11Layer {
+
+namespace {
+
+bool Named(const Client& c, const char* className) {
+    return OfClass(c.instance, c.cls, c.hasClass, c.maker, className);
+}
+
+bool Viewable(Display* d, ::Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.c_class == InputOutput;
+}
+
+// Whether a window is of the class, its WM_CLASS read afresh, what made it from its client's
+// record, or afresh too. Where only what made it says so, the window must be shown: a walk of the
+// whole tree meets windows of a game library's that are none of the game's.
+bool HasClass(Layer& layer, ::Window w, const char* className, bool shownOnly, bool fresh) {
+    Client c;
+    c.hasClass = ReadClass(layer.display, w, &c.instance, &c.cls);
+    if (Named(c, className)) return true;
+    if (shownOnly && !Viewable(layer.display, w)) return false;
+    int replies = 0;
+    c.maker = fresh ? FreshMaker(layer, w) : JudgeMaker(layer, w, &replies);
+    return Named(c, className);
+}
+
+bool HasAnyClass(Display* d, ::Window w) {
+    std::string instance, cls;
+    return ReadClass(d, w, &instance, &cls);
+}
+
+// The client windows of the desktop are the root's children or, under a reparenting window
+// manager, sit inside them; the search goes from the top of the stack down.
+::Window FindInTree(Layer& layer, ::Window parent, const char* className, int depth, bool fresh) {
+    Display* d = layer.display;
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
+    ::Window found = 0;
+    for (unsigned i = count; i-- > 0 && !found;) {
+        if (HasClass(layer, children[i], className, true, fresh)) found = children[i];
+        else if (depth > 0 && !HasAnyClass(d, children[i]))
+            found = FindInTree(layer, children[i], className, depth - 1, fresh);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The client window that holds w: the first window up from w that names a class, else the
+// root's child that contains it.
+::Window TopLevelOf(Display* d, ::Window rootWindow, ::Window w) {
+    while (w != 0 && w != rootWindow) {
+        if (HasAnyClass(d, w)) return w;
+        ::Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == rootWindow) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// No window manager says which window is active: the input focus decides.
+::Window FocusedTopLevel(Layer& layer) {
+    ::Window focus = 0;
+    int revert;
+    XGetInputFocus(layer.display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return 0;
+    return TopLevelOf(layer.display, layer.root, focus);
+}
+
+bool ReadActive(Layer& layer, ::Window* active) {
+    std::vector<::Window> list;
+    if (!ReadWindowList(layer.display, layer.root, layer.netActiveWindow, 1, &list) || list.size() != 1) return false;
+    *active = list[0];
+    return true;
+}
+
+// The window of the list that a lookup finds: the top-most that matches. A plain list says nothing
+// of the stacking: the active window stands on top there, and for the others the one that newer
+// says was mapped after all the rest.
+template <class Matches, class Newer>
+::Window Pick(const std::vector<::Window>& list, bool stacked, ::Window active, Matches matches, Newer newer) {
+    if (!stacked && active != 0 && std::find(list.begin(), list.end(), active) != list.end() && matches(active))
+        return active;
+    ::Window found = 0;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!matches(*it)) continue;
+        if (stacked) return *it;
+        if (found == 0 || newer(*it, found)) found = *it;
+    }
+    return found;
+}
+
+// The active window as the window manager announced it last; 0 where it names none.
+::Window FollowedActive(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (ws.activeStale) {
+        ws.activeStale = false;
+        ws.activePresent = ReadActive(layer, &ws.active);
+    }
+    return ws.activePresent ? ws.active : 0;
+}
+
+}  // namespace
+
+::Window FindClient(Layer& layer, const char* className) {
+    WindowState& ws = layer.windows;
+    if (!ws.tracked) return QueryClient(layer, className);
+    // The list and the classes are read as the events are taken in.
+    if (!ws.listPresent) return FindInTree(layer, layer.root, className, 2, false);
+    if (ws.classesStale) return 0;  // not known yet: a window of the first class may be among them
+    auto clientOf = [&](::Window w) { return &ws.clients.find(w)->second; };
+    return Pick(
+        ws.list, ws.listStacked, ws.listStacked ? 0 : FollowedActive(layer),
+        [&](::Window w) { return ws.clients.count(w) && Named(*clientOf(w), className); },
+        [&](::Window a, ::Window b) { return clientOf(a)->mappedAt > clientOf(b)->mappedAt; });
+}
+
+::Window QueryClient(Layer& layer, const char* className) {
+    // Under a window manager, its list of client windows: one request instead of a walk of the
+    // whole tree. With no record of the mapping, a plain list's last entry counts as its newest.
+    std::vector<::Window> list;
+    bool stacked = false;
+    if (!ReadClientList(layer, &list, &stacked)) return FindInTree(layer, layer.root, className, 2, true);
+    ::Window active = 0;
+    if (!stacked) ReadActive(layer, &active);
+    return Pick(list, stacked, active, [&](::Window w) { return HasClass(layer, w, className, false, true); },
+                [](::Window, ::Window) { return false; });
+}
+
+::Window ActiveWindow(Layer& layer) {
+    WindowState& ws = layer.windows;
+    if (!ws.tracked) return QueryActiveWindow(layer);
+    LookForUnseenGrab(layer);
+    if (!MayBeInFront(layer)) return 0;
+    const ::Window active = FollowedActive(layer);
+    return ws.activePresent ? active : FocusedTopLevel(layer);
+}
+
+::Window QueryActiveWindow(Layer& layer) {
+    ::Window active = 0;
+    return ReadActive(layer, &active) ? active : FocusedTopLevel(layer);
+}
+
+}  // namespace X11Layer
