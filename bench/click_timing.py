@@ -222,6 +222,12 @@ def threads(pid):
 
 
 
+def click_thread(run, delta):
+    """The click thread, from a stretch of clicking: of the threads other than the panel's (the
+    main thread), the one with the most context switches."""
+    return max((t for t in delta if t != str(run.pid)), key=lambda t: delta[t][1])
+
+
 def sample(run, seconds, during=None):
     """What the program spends while during runs (or for seconds): per thread (CPU seconds,
     context switches), the process's CPU in % of one core, the wall time, and frames drawn."""
@@ -292,14 +298,16 @@ def measure_cost(run, args):
              ("clicking (button held over the game)", None, run.hold),
              ("the mouse moving over the game, button up", None, move_over_game),
              ("idle, panel covered by another window", cover, None)]
-    rows, tid = [], None
+    samples = []
     for name, before, during in cases:
         if before:
             before()
-        delta, process, wall, frames = sample(run, s, during)
-        if tid is None:  # idle, the click thread wakes every 2 ms: the thread with the most switches
-            tid = max(delta, key=lambda t: delta[t][1])
-        rows.append((name, process, delta[tid][0] / wall * 100, delta[tid][1] / wall, frames / wall))
+        samples.append((name,) + sample(run, s, during))
+    # Waiting, the click thread may not wake at all; clicking, it is the thread that switches most.
+    clicking = next(delta for name, delta, _, _, _ in samples if name.startswith("clicking"))
+    tid = click_thread(run, clicking)
+    rows = [(name, process, delta[tid][0] / wall * 100, delta[tid][1] / wall, frames / wall)
+            for name, delta, process, wall, frames in samples]
     print("\n| %d s each, hotkey bound | process CPU (%% of one core) | click thread CPU | click thread context "
           "switches/s | frames drawn/s |" % s)
     print("|---|---|---|---|---|")
@@ -360,15 +368,18 @@ def busy_desktop(args):
                 filler.stdout.readline()
                 run.desktop.procs.append(filler)
                 time.sleep(1.0)
+                clicking = threads(run.pid)
                 for _ in range(args.busy_holds):
                     posted, real = run.hold(args.hold_seconds)
                     holds.append((True, 13, sum(1 for e in posted if e[1])))
                     records.append((n, True, 13, posted, real))
+                after = threads(run.pid)
+                tid = click_thread(run, {t: (after[t][0] - clicking[t][0], after[t][1] - clicking[t][1])
+                                         for t in after if t in clicking})
                 # The click thread waiting, and the replies a pass waits for, on the same desktop.
                 run.desktop.activate(run.game)
                 time.sleep(0.3)
                 delta, _, wall, _ = sample(run, args.busy_cost_seconds)
-                tid = max(delta, key=lambda t: delta[t][1])
                 waiting_cpu = delta[tid][0] / wall * 100
                 # The program disarmed meanwhile: its clicks would leave the replayed sequence.
                 run.set_armed(False)
