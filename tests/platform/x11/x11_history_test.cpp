@@ -155,6 +155,17 @@ private:
         return focus;
     }
 
+    // An application's window with a child, its class one of the first `classes` of kClasses.
+    App& MakeApp(int classes) {
+        App a;
+        a.w = XCreateSimpleWindow(apps_, root_, 20 + Pick(600), 20 + Pick(600), 100, 80, 0, 0, 0);
+        a.inner = XCreateSimpleWindow(apps_, a.w, 5, 5, 20, 20, 0, 0, 0);
+        XMapWindow(apps_, a.inner);
+        appList_.push_back(a);
+        SetClass(a.w, kClasses[Pick(classes)]);
+        return appList_.back();
+    }
+
     App* RandomApp(bool live) {
         std::vector<App*> found;
         for (App& a : appList_)
@@ -243,12 +254,7 @@ private:
         switch (Pick(20)) {
             case 0: {  // an application's window
                 if (appList_.size() >= 8) return;
-                App a;
-                a.w = XCreateSimpleWindow(apps_, root_, 20 + Pick(600), 20 + Pick(600), 100, 80, 0, 0, 0);
-                a.inner = XCreateSimpleWindow(apps_, a.w, 5, 5, 20, 20, 0, 0, 0);
-                XMapWindow(apps_, a.inner);
-                appList_.push_back(a);
-                SetClass(a.w, kClasses[Pick(3)]);
+                const App& a = MakeApp(3);
                 XSync(apps_, False);
                 Say("an application makes " + std::to_string(a.w));
                 return;
@@ -410,22 +416,17 @@ private:
                 return;
             case 18: {  // a game comes, and the window manager lists it, makes it active and focuses it
                 if (!wm || appList_.size() >= 8) return;
-                App a;
-                a.w = XCreateSimpleWindow(apps_, root_, 20 + Pick(600), 20 + Pick(600), 100, 80, 0, 0, 0);
-                a.inner = XCreateSimpleWindow(apps_, a.w, 5, 5, 20, 20, 0, 0, 0);
-                XMapWindow(apps_, a.inner);
-                appList_.push_back(a);
-                SetClass(a.w, kClasses[Pick(2)]);
-                XMapWindow(apps_, a.w);
+                const ::Window w = MakeApp(2).w;
+                XMapWindow(apps_, w);
                 XSync(apps_, False);
                 if (sinceNoneGrab_) sinceNoneGrab_->gameMapped = true;
-                Say("a game makes " + std::to_string(a.w) + " and maps it");
+                Say("a game makes " + std::to_string(w) + " and maps it");
                 if (Chance(50)) return;  // listed and focused at a later call
                 WriteList();
-                if (!Listed(a.w)) return;
-                SetActive(a.w);
-                FocusOn(a.w);
-                Say(std::to_string(a.w) + " listed, activated and focused");
+                if (!Listed(w)) return;
+                SetActive(w);
+                FocusOn(w);
+                Say(std::to_string(w) + " listed, activated and focused");
                 return;
             }
             case 19: {  // the focus to the pointer's root, and a game's window named active
