@@ -222,6 +222,11 @@ def threads(pid):
 
 
 
+def since(before, after):
+    """Per thread that both hold: what it spent between two reads of threads()."""
+    return {t: (after[t][0] - before[t][0], after[t][1] - before[t][1]) for t in after if t in before}
+
+
 def click_thread(run, delta):
     """The click thread, from a stretch of clicking: of the threads other than the panel's (the
     main thread), the one with the most context switches."""
@@ -241,7 +246,7 @@ def sample(run, seconds, during=None):
     wall = time.time() - start
     frames = run.frames - frames
     after = threads(run.pid)
-    delta = {t: (after[t][0] - before[t][0], after[t][1] - before[t][1]) for t in after if t in before}
+    delta = since(before, after)
     process = sum(d[0] for d in delta.values()) / wall * 100
     return delta, process, wall, frames
 
@@ -373,9 +378,7 @@ def busy_desktop(args):
                     posted, real = run.hold(args.hold_seconds)
                     holds.append((True, 13, sum(1 for e in posted if e[1])))
                     records.append((n, True, 13, posted, real))
-                after = threads(run.pid)
-                tid = click_thread(run, {t: (after[t][0] - clicking[t][0], after[t][1] - clicking[t][1])
-                                         for t in after if t in clicking})
+                tid = click_thread(run, since(clicking, threads(run.pid)))
                 # The click thread waiting, and the replies a pass waits for, on the same desktop.
                 run.desktop.activate(run.game)
                 time.sleep(0.3)
