@@ -15,7 +15,8 @@ a failure; how long it took is a figure, as are the unread bytes of its other so
 no X connection of the program is a failure, not a pass), or more resources
 held for its connections at the end than at the start (the server's X-Resource count of windows,
 pixmaps, graphics contexts and the rest, and the bytes of its pixmaps). The server's own memory is
-a figure only: its allocator grows in steps that depend on the machine.
+a figure only: its allocator grows in steps that depend on the machine. Where the program ends
+early or badly, its last lines on standard error follow (under Wine, Wine's errors among them).
 
 usage: soak.py --build DIR [--wine] [--seconds N] [--seed N]
 """
@@ -36,7 +37,7 @@ class Soak(Scene):
         ext = ".exe" if args.wine else ""
         super().__init__(os.path.join(args.build, "src", "clicker" + ext),
                          os.path.join(args.build, "tests", "game_window" + ext),
-                         os.path.join(args.build, "wineprefix") if args.wine else None)
+                         os.path.join(args.build, "wineprefix") if args.wine else None, read_errors=True)
         self.counts = {}
         self.bound = False  # a hotkey (F8) is bound
 
@@ -127,7 +128,12 @@ class Soak(Scene):
         while time.time() < end_at:
             if self.clicker.poll() is not None:
                 break
-            action = self.act(rng)
+            try:
+                action = self.act(rng)
+            except Exception:
+                if self.clicker.poll() is None:
+                    raise
+                break  # the program ended during the action: its panel is gone
             if judge_server and self.clicker.poll() is None:
                 judge(action)
         alive = self.clicker.poll() is None
@@ -165,6 +171,10 @@ class Soak(Scene):
         grown = {k: (held_start.get(k, 0), v) for k, v in held_end.items() if v > held_start.get(k, 0)}
         print("program alive until the close request: %s; exit status: %s" % (alive, status))
         print("game windows with a press lacking its release: %d" % unpaired)
+        if not alive or status != 0:
+            print("the program's last lines on stderr%s:" % (" (Wine's errors among them)" if self.args.wine else ""))
+            for line in self.errors:
+                print("  " + line)
         server_ok = True
         if judge_server:
             print("X connections read at most %.2f s after an action; events left unread: %s" % (

@@ -1,6 +1,7 @@
 """A private X display with a window manager, and the logging game window's output: shared by
 the end-to-end run and the benchmarks."""
 
+import collections
 import ctypes
 import os
 import re
@@ -197,9 +198,9 @@ class Desktop:
         if resources:  # the X resources a desktop sets, Xft.dpi among them
             subprocess.run(["xrdb", "-merge"], input=resources, text=True, env=self.env, check=True)
 
-    def start(self, cmd, **kw):
+    def start(self, cmd, more_env=None, **kw):
         kw.setdefault("stdout", subprocess.DEVNULL)
-        return subprocess.Popen(cmd, env=self.env, **kw)
+        return subprocess.Popen(cmd, env=dict(self.env, **(more_env or {})), **kw)
 
     def run(self, cmd, check=False):
         r = subprocess.run(cmd, env=self.env, capture_output=True, text=True, timeout=60)
@@ -399,9 +400,13 @@ class Scene:
     Windows programs)."""
 
     def __init__(self, program, game_program, wine_prefix=None, game_class="LWJGL", read_output=False,
-                 wm="openbox", extra_env=None, server_args=(), resources=None, scale=1.0):
+                 wm="openbox", extra_env=None, server_args=(), resources=None, scale=1.0, read_errors=False):
         self.game_class = game_class
         self.read_output = read_output
+        # With read_errors: the last lines the program wrote on stderr, and Wine's errors among
+        # them, to say where a program that ended badly was.
+        self.read_errors = read_errors
+        self.errors = collections.deque(maxlen=40)
         self.scale = scale  # device pixels per panel pixel: the desktop's scale the program takes
         self.frames = 0  # with read_output: the frames the program said it drew
         self.output = []  # with read_output: every line it wrote on stdout
@@ -437,11 +442,15 @@ class Scene:
     def start_program(self, program):
         """Starts the program, or starts it again once the last one has ended, and waits for its
         panel."""
-        self.clicker = self.desktop.start(self.prefix + [program], stderr=subprocess.PIPE,
+        # Wine's own errors too, where they are kept: the rest of the scene stays quiet.
+        more_env = {"WINEDEBUG": "err+all"} if self.wine and self.read_errors else None
+        self.clicker = self.desktop.start(self.prefix + [program], more_env, stderr=subprocess.PIPE,
                                           stdout=subprocess.PIPE if self.read_output else subprocess.DEVNULL)
         self.desktop.procs.append(self.clicker)
         if self.read_output:
             threading.Thread(target=self._read_output, daemon=True).start()
+        if self.read_errors:
+            threading.Thread(target=self._read_errors, daemon=True).start()
         self.panel = self.desktop.find_window("Clicker")
         time.sleep(1.0)
         self.pid = self.clicker.pid
@@ -453,6 +462,10 @@ class Scene:
                     self.pid = int(out.split()[0])
                     break
                 time.sleep(0.2)
+
+    def _read_errors(self):
+        for line in self.clicker.stderr:
+            self.errors.append(line.decode(errors="replace").rstrip())
 
     def _read_output(self):
         for line in self.clicker.stdout:
