@@ -303,13 +303,14 @@ def measure_cost(run, args):
              ("clicking (button held over the game)", None, run.hold),
              ("the mouse moving over the game, button up", None, move_over_game),
              ("idle, panel covered by another window", cover, None)]
-    samples = []
+    samples, clicking = [], None
     for name, before, during in cases:
         if before:
             before()
         samples.append((name,) + sample(run, s, during))
+        if during == run.hold:
+            clicking = samples[-1][1]
     # Waiting, the click thread may not wake at all; clicking, it is the thread that switches most.
-    clicking = next(delta for name, delta, _, _, _ in samples if name.startswith("clicking"))
     tid = click_thread(run, clicking)
     rows = [(name, process, delta[tid][0] / wall * 100, delta[tid][1] / wall, frames / wall)
             for name, delta, process, wall, frames in samples]
