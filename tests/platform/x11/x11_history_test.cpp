@@ -156,14 +156,14 @@ private:
     }
 
     // An application's window with a child, its class one of the first `classes` of kClasses.
-    App& MakeApp(int classes) {
+    App MakeApp(int classes) {
         App a;
         a.w = XCreateSimpleWindow(apps_, root_, 20 + Pick(600), 20 + Pick(600), 100, 80, 0, 0, 0);
         a.inner = XCreateSimpleWindow(apps_, a.w, 5, 5, 20, 20, 0, 0, 0);
         XMapWindow(apps_, a.inner);
         appList_.push_back(a);
         SetClass(a.w, kClasses[Pick(classes)]);
-        return appList_.back();
+        return a;
     }
 
     App* RandomApp(bool live) {
@@ -254,7 +254,7 @@ private:
         switch (Pick(20)) {
             case 0: {  // an application's window
                 if (appList_.size() >= 8) return;
-                const App& a = MakeApp(3);
+                const App a = MakeApp(3);
                 XSync(apps_, False);
                 Say("an application makes " + std::to_string(a.w));
                 return;
