@@ -11,10 +11,15 @@
 
 namespace {
 
-// Made once, on first use; read in a signal handler too (WakePanel), so lock-free.
+// Made once, before the end signals' handlers are installed (MakeWakeUps), or on first use; read
+// in a signal handler too (WakePanel), so lock-free.
 std::atomic<int> g_clickThreadWake{-1};
 std::atomic<int> g_panelWake{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+// Sequentially consistent: a change counted before its signal is seen by an idle that took the
+// signal before it read the count.
+std::atomic<uint64_t> g_changes{0};
 
 int Made(std::atomic<int>& fd) {
     int existing = fd.load();
@@ -42,7 +47,19 @@ void Take(int fd) {
 
 namespace Platform {
 
-void WakeClickThread() { Signal(Made(g_clickThreadWake)); }
+void NoteChange() {
+    g_changes.fetch_add(1);
+    Signal(Made(g_clickThreadWake));
+}
+
+uint64_t ChangesSoFar() { return g_changes.load(); }
+
+void WakeClickThread() { NoteChange(); }
+
+void MakeWakeUps() {
+    Made(g_clickThreadWake);
+    Made(g_panelWake);
+}
 
 // Only an existing counter: a signal handler may not make one.
 void WakePanel() { Signal(g_panelWake.load()); }

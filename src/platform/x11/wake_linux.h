@@ -1,11 +1,27 @@
 // The wake-ups between the program's two threads on Linux (platform.h's WakeClickThread and
-// WakePanel, panel_wake.h), as event counters that a poll() waits on.
+// WakePanel, panel_wake.h), as event counters that a poll() waits on, and the count of changes
+// that the click thread's idle compares before it waits.
+//
+// The idle's protocol, with no gap between a pass's reads and its wait: whatever changes what a
+// pass reads (an event the X11 layer takes in, whichever thread's call takes it; a class or a
+// server's answer the layer reads; a setting the panel changed; the end) is counted first, and the
+// click thread's counter is signalled after, whether or not an idle waits. An idle takes the
+// signal first and reads the count after, and waits only while the count is still the one its pass
+// began from. A change before the idle's read is in the count; one after it leaves the signal for
+// the poll.
 #pragma once
+
+#include <cstdint>
 
 namespace Platform {
 
 // What the click thread's idle polls besides the X connection, and its taking of the wake.
 int ClickThreadWakeFd();
 void TakeClickThreadWake();
+
+// A change that a pass of the click thread reads: counted, then the click thread signalled.
+void NoteChange();
+// The changes counted so far.
+uint64_t ChangesSoFar();
 
 }  // namespace Platform

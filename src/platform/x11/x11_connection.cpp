@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "platform/platform.h"
+#include "platform/x11/wake_linux.h"
 #include "platform/x11/x11_layer.h"
 
 namespace {
@@ -117,6 +118,7 @@ int TakeInQueued(Layer& layer, unsigned long before) {
             X11Layer::HandleWindowEvent(layer, event);
         }
     }
+    if (taken > 0) Platform::NoteChange();
     return taken;
 }
 
@@ -129,17 +131,14 @@ void Drain(Layer& layer, bool readClasses) {
     const bool quiet = !layer.windows.listStale && XNextRequest(d) == layer.drainedAt &&
                        XEventsQueued(d, QueuedAlready) == 0 && !Readable(d);
     if (!quiet) {
-        int taken = X11Layer::TakeInQueued(layer, 0);
+        X11Layer::TakeInQueued(layer, 0);
         // The clients' focus events tell of grabs: they are followed from the moment the window
         // manager lists a client, whoever asks the layer what, and whether or not it ever looks up
         // a window.
         if (layer.windows.listStale) {
             X11Layer::FollowClientList(layer);
-            taken += X11Layer::TakeInQueued(layer, 0);
+            X11Layer::TakeInQueued(layer, 0);
         }
-        // Taken in by another thread (the panel's, during a capture) while the click thread's idle
-        // waits on the connection for them: that idle ends.
-        if (taken > 0 && layer.idleWaiting) Platform::WakeClickThread();
     }
     // The classes of new clients, a few a call, so that they are known by the time a lookup comes.
     if (readClasses) X11Layer::ReadClasses(layer, X11Layer::kClassRepliesPerCall);
@@ -148,9 +147,15 @@ void Drain(Layer& layer, bool readClasses) {
     layer.drainedAt = XNextRequest(d);
 }
 
-Layer* Enter(std::unique_lock<std::mutex>& lock, bool readClasses) {
+void LayerMutex::unlock() {
     Layer& layer = TheLayer();
-    lock = std::unique_lock<std::mutex>(layer.mutex);
+    if (layer.display && XEventsQueued(layer.display, QueuedAlready) > 0) TakeInQueued(layer, 0);
+    mutex.unlock();
+}
+
+Layer* Enter(LayerLock& lock, bool readClasses) {
+    Layer& layer = TheLayer();
+    lock = LayerLock(layer.mutex);
     if (!g_opened) {
         g_opened = true;
         Connect(layer, X11Layer::Mode::FollowEvents);
@@ -162,7 +167,7 @@ Layer* Enter(std::unique_lock<std::mutex>& lock, bool readClasses) {
 
 void Reopen(Mode mode) {
     Layer& layer = TheLayer();
-    std::lock_guard<std::mutex> lock(layer.mutex);
+    std::lock_guard<LayerMutex> lock(layer.mutex);
     if (layer.display) {
         g_layerDisplay = nullptr;
         XCloseDisplay(layer.display);

@@ -3,6 +3,7 @@
 // no event can tell (x11_layer.h tells when). x11_keyboard_holder.cpp decides.
 #include <chrono>
 
+#include "platform/x11/wake_linux.h"
 #include "platform/x11/x11_layer.h"
 
 namespace X11Layer {
@@ -75,7 +76,9 @@ void Ask(Layer& layer) {
     unsigned long serial = 0;
     const bool held = GrabHeld(layer, &serial);
     TakeInQueued(layer, serial);
+    const KeyboardHolder::State before = layer.keyboard.holder;
     Move(layer, held ? Event::FoundHeld : Event::FoundFree);
+    if (!(layer.keyboard.holder == before)) Platform::NoteChange();  // what may be in front changed
 }
 
 // What a focus event of a grab's start says of its holder, by its window: FocusOut goes to the

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <bitset>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -163,10 +164,21 @@ struct KeyboardState {
     std::unordered_set<::Window> framed;
 };
 
+// The layer's lock, held by every call. Its release first takes in the events that a round trip of
+// the call read into Xlib's queue (those the server sent before a reply): between two calls the
+// queue is empty, so that whatever is new waits on the connection, where the idle's poll() sees it,
+// or has been taken in and counted (wake_linux.h).
+struct LayerMutex {
+    std::mutex mutex;
+    void lock() { mutex.lock(); }
+    void unlock();
+};
+using LayerLock = std::unique_lock<LayerMutex>;
+
 struct Layer {
-    std::mutex mutex;  // held by every call of the layer; guards everything below
+    LayerMutex mutex;  // guards everything below
     Display* display = nullptr;
-    bool idleWaiting = false;     // the click thread's idle waits on the connection
+    uint64_t passBegan = 0;       // the changes counted when the click thread's pass began to read
     unsigned long errors = 0;     // the server's error replies so far
     unsigned long drainedAt = 0;  // the next request's serial when the events were last drained
     ::Window root = 0;
@@ -185,7 +197,8 @@ struct Layer {
 // The connection (x11_connection.cpp). The process's one layer, opened on the first call.
 Layer& TheLayer();
 // Handles every event that has arrived (before 0), or only those queued already that the server
-// sent before it handled the layer's request numbered before; how many.
+// sent before it handled the layer's request numbered before; how many. Any taken in is counted
+// as a change.
 int TakeInQueued(Layer& layer, unsigned long before);
 // Takes in every event that has arrived, without waiting for more, and settles what they leave
 // open; unless told not to, it also reads a few of the classes due.
@@ -194,12 +207,12 @@ void Drain(Layer& layer, bool readClasses);
 // The lookups are told not to read classes: the click thread looks for a window of the second
 // class only when none of the first is found, and a read between its two lookups could let the
 // second find a window while one of the first class is there unread. So are the posts of a click.
-Layer* Enter(std::unique_lock<std::mutex>& lock, bool readClasses = true);
+Layer* Enter(LayerLock& lock, bool readClasses = true);
 
 // The answer of f with the layer locked and up to date; none without a display.
 template <class T, class F>
 T WithLayer(T none, F f, bool readClasses = true) {
-    std::unique_lock<std::mutex> lock;
+    LayerLock lock;
     Layer* layer = Enter(lock, readClasses);
     return layer ? f(*layer) : none;
 }
@@ -292,6 +305,11 @@ bool MayBeInFront(const Layer& layer);
 enum class Mode { FollowEvents, QueryEveryCall, QueryCoreOnly };
 void Reopen(Mode mode);
 void Sync();
+// A round trip with the layer locked and nothing drained before it, as a request in the middle of
+// a call makes: the events that the server sent before its reply are read into Xlib's queue.
+void RoundTrip();
+// Whether events wait on the layer's connection, unread, within ms.
+bool EventsArrive(int ms);
 bool TracksInput();
 bool TracksWindows();
 bool QueriedKeyDown(int vk);

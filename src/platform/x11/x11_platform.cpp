@@ -15,7 +15,6 @@ namespace {
 
 using X11Layer::Enter;
 using X11Layer::Layer;
-using X11Layer::TheLayer;
 using X11Layer::WithLayer;
 
 }  // namespace
@@ -23,7 +22,7 @@ using X11Layer::WithLayer;
 namespace Platform {
 
 const char* Open() {
-    std::unique_lock<std::mutex> lock;
+    X11Layer::LayerLock lock;
     return Enter(lock) ? nullptr : "cannot open the X display (is DISPLAY set?)";
 }
 
@@ -51,7 +50,7 @@ void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, st
     if (window == 0 || (!press && message != kButtonUpMessage)) return;
     // No classes read here, nor the processes behind them (a Java virtual machine's map is long):
     // a press and its release go out on time, and the passes' other calls read on.
-    std::unique_lock<std::mutex> lock;
+    X11Layer::LayerLock lock;
     Layer* layer = Enter(lock, false);
     if (!layer) return;
 
@@ -90,14 +89,28 @@ void SleepMs(int ms) {
     }
 }
 
+namespace {
+
+// The pass after the idle reads from here: a change counted after this ends the next idle at once.
+void BeginPass() {
+    X11Layer::LayerLock lock;
+    if (Layer* layer = Enter(lock)) layer->passBegan = ChangesSoFar();
+}
+
+}  // namespace
+
+// The idle waits only while nothing its pass read has changed since the pass began (wake_linux.h):
+// a change before the wait, taken in by the idle's own drain, by another thread's call or by a
+// round trip, is in the count; one after it wakes the poll.
 void IdleWait(Idle idle, int ms) {
-    const int wake = ClickThreadWakeFd();
     bool lookWanted = false;  // the window in front was asked for in the pass before
     for (;;) {
-        pollfd fds[2] = {{-1, POLLIN, 0}, {wake, POLLIN, 0}};
+        // Signals so far are of changes the count below holds.
+        TakeClickThreadWake();
+        pollfd fds[2] = {{-1, POLLIN, 0}, {ClickThreadWakeFd(), POLLIN, 0}};
         int timeoutMs = -1;
         {
-            std::unique_lock<std::mutex> lock;
+            X11Layer::LayerLock lock;
             Layer* layer = Enter(lock);
             if (!layer || !layer->input.tracked || !layer->windows.tracked) {
                 // The layer queries the server on every call: nothing says when to look again.
@@ -107,33 +120,28 @@ void IdleWait(Idle idle, int ms) {
             }
             lookWanted = lookWanted || layer->keyboard.lookWanted;
             layer->keyboard.lookWanted = false;
-            // A lookup of the next pass reads on, while listed classes are still to be read.
-            if (idle == Idle::Long && layer->windows.classesStale) return;
-            // An answer's later events, queued already: taken in first.
-            if (XEventsQueued(layer->display, QueuedAlready) > 0) continue;
+            // Something the pass read has changed, or a lookup of the next pass reads on while
+            // listed classes are still to be read: the next pass looks again.
+            if (ChangesSoFar() != layer->passBegan || (idle == Idle::Long && layer->windows.classesStale)) {
+                layer->passBegan = ChangesSoFar();
+                return;
+            }
             // While the focus is None a grab sends nothing: the window in front is looked at again
             // when its look is due.
             if (idle == Idle::Long && lookWanted) timeoutMs = X11Layer::MsUntilLook(*layer);
             XFlush(layer->display);
             fds[0].fd = ConnectionNumber(layer->display);
-            layer->idleWaiting = true;
-        }
-        const int ready = poll(fds, 2, timeoutMs);
-        {
-            std::lock_guard<std::mutex> lock(TheLayer().mutex);
-            TheLayer().idleWaiting = false;
-        }
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready > 0 && (fds[1].revents & POLLIN)) TakeClickThreadWake();
-        return;
+        }  // what the drain's own round trips left queued is taken in here, and signalled
+        if (poll(fds, 2, timeoutMs) >= 0 || errno != EINTR) break;
     }
+    BeginPass();
 }
 
 int KeyNameText(int vk, char* buf, int cap) {
     if (!buf || cap <= 0) return 0;
     buf[0] = '\0';
     if (vk < 0 || vk > 255 || X11Keymap::ButtonOf(vk)) return 0;
-    std::unique_lock<std::mutex> lock;
+    X11Layer::LayerLock lock;
     Layer* layer = Enter(lock);
     if (!layer) return 0;
     const KeySym sym = layer->keymap.names[vk];

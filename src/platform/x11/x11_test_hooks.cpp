@@ -2,17 +2,37 @@
 // server, and what it has sent and read.
 #include <X11/Xlib.h>
 
+#include <poll.h>
+
 #include "platform/x11/x11_layer.h"
 
 namespace X11Layer {
 
 void Sync() {
-    std::unique_lock<std::mutex> lock;
+    LayerLock lock;
     if (Layer* layer = Enter(lock)) {
         XSync(layer->display, False);
         Drain(*layer, true);
         while (layer->windows.classesStale) Drain(*layer, true);
     }
+}
+
+void RoundTrip() {
+    Layer& layer = TheLayer();
+    LayerLock lock(layer.mutex);  // no drain first: as a request in the middle of a call
+    if (layer.display) XSync(layer.display, False);
+}
+
+bool EventsArrive(int ms) {
+    Layer& layer = TheLayer();
+    int fd = -1;
+    {
+        LayerLock lock(layer.mutex);
+        if (!layer.display) return false;
+        fd = ConnectionNumber(layer.display);
+    }
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, ms) > 0;
 }
 
 bool TracksInput() {
@@ -38,13 +58,13 @@ Platform::Window QueriedForegroundWindow() {
 }
 
 Traffic Counted() {
-    std::unique_lock<std::mutex> lock;
+    LayerLock lock;
     Layer* layer = Enter(lock);
     return layer ? Traffic{XNextRequest(layer->display), layer->errors} : Traffic{};
 }
 
 OwnerCounts CountedOwners() {
-    std::unique_lock<std::mutex> lock;
+    LayerLock lock;
     Layer* layer = Enter(lock);
     return layer ? OwnerCounts{layer->owners.mapsRead, layer->owners.records.size()} : OwnerCounts{};
 }

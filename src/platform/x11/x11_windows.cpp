@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/wake_linux.h"
 #include "platform/x11/x11_layer.h"
 
 namespace X11Layer {
@@ -139,6 +140,7 @@ void ReadClasses(Layer& layer, int budget) {
     if (!ws.classesStale) return;
     // One walk: the classes read while the budget lasts, and then whether any is left.
     ws.classesStale = false;
+    int read = 0;
     for (auto w = ws.list.rbegin(); w != ws.list.rend(); ++w) {
         auto it = ws.clients.find(*w);
         if (it == ws.clients.end() || it->second.classRead) continue;
@@ -157,12 +159,16 @@ void ReadClasses(Layer& layer, int budget) {
             client.maker = JudgeMaker(layer, *w, &replies);
         }
         budget -= replies;
+        ++read;
     }
+    // What a lookup finds has changed, whichever call read it.
+    if (read > 0) Platform::NoteChange();
 }
 
 void ForgetMissing(Layer& layer) {
     WindowState& ws = layer.windows;
     if (ws.missing.empty()) return;
+    Platform::NoteChange();
     for (::Window w : ws.missing) {
         if (ws.clients.erase(w)) NoteClientGone(layer, w);
         layer.keyboard.tops.erase(w);

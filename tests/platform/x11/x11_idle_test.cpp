@@ -1,8 +1,10 @@
 // The click thread's idles on X11 wait for what can change their outcome, not for a clock: each
 // state that must wake the thread, on a real X server, with input made by XTest and windows and
-// the window manager's lists made by the test; and quiet stretches in which nothing wakes it,
-// pointer motion among them. An idle is run on a thread of its own; its end after the event is
-// waited for up to a hang's bound.
+// the window manager's lists made by the test, whether it comes while the idle waits or lands
+// between the pass's reads and its idle (taken in by the idle's own drain, by another thread's
+// call, or by a round trip); and quiet stretches in which nothing wakes it, pointer motion among
+// them. An idle is run on a thread of its own; its end after the event is waited for up to a
+// hang's bound.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -14,7 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "click/clicker_thread.h"
 #include "click/state.h"
+#include "host/program_end.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
 #include "platform/x11/x11_layer.h"
@@ -45,7 +49,7 @@ protected:
     void TearDown() override {
         TestDesktop::SetButton(Vk::LButton, false);
         TestDesktop::SetKey('K', false);
-        for (Platform::Window w : {game, late})
+        for (Platform::Window w : {game, late, plain})
             if (w) TestDesktop::CloseWindow(w);
         TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {});
         TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {});
@@ -94,7 +98,7 @@ protected:
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 
-    Platform::Window game = 0, late = 0;
+    Platform::Window game = 0, late = 0, plain = 0;
 };
 
 void Nothing() {}
@@ -123,11 +127,7 @@ TEST_F(Idles, EachStateThatCanChangeTheOutcomeWakesTheThread) {
              State::isBinding = false;
              Platform::WakeClickThread();
          }},
-        {"the end", Idle::Long,
-         [] {
-             g_Running = false;
-             Platform::WakeClickThread();
-         }},
+        {"the end", Idle::Long, [] { EndProgram(0); }},
         {"the game window raised (named active)", Idle::Long,
          [this] { TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {game}); }},
         {"a game window mapped and listed", Idle::Long,
@@ -189,4 +189,112 @@ TEST_F(Idles, WhileTheFocusIsNoneALongIdleLooksAgainAfter100Ms) {
     ExpectWokenOnlyBy(
         Platform::Idle::Long, "the focus back, nothing due", [] { Platform::ForegroundWindow(); },
         [] { Platform::WakeClickThread(); });
+}
+
+TEST_F(Idles, AChangeBetweenThePassAndItsIdleEndsTheIdle) {
+    // The pass reads its state, the change lands, something takes it in before the idle waits:
+    // the idle must not wait for a change that has already come.
+    using Platform::Idle;
+    struct Row {
+        const char* what;
+        Idle idle;
+        std::function<void()> state;  // what the pass finds
+        std::function<void()> pass;   // its reads, as the click thread makes them
+        std::function<void()> change;
+        bool serverEvents;            // the change comes as the X server's events
+    };
+    const std::vector<Row> rows = {
+        {"the button down", Idle::Short, [] { State::enabled = true; },
+         [] { ASSERT_FALSE(Platform::IsKeyDown(Vk::LButton)); }, [] { TestDesktop::SetButton(Vk::LButton, true); },
+         true},
+        {"the bound key down", Idle::Short, [] { State::bindKey = 'K'; },
+         [] { ASSERT_FALSE(Platform::HotkeyDown('K')); }, [] { TestDesktop::SetKey('K', true); }, true},
+        {"the game named active", Idle::Long, [] { TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {}); },
+         [this] {
+             ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
+             ASSERT_NE(Platform::ForegroundWindow(), game);
+         },
+         [this] { TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {game}); }, true},
+        {"the game mapped and listed", Idle::Long,
+         [this] {
+             plain = TestDesktop::OpenWindow("Plain", "plain", 500, 500, 100, 100);
+             TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {plain});
+         },
+         [] {
+             for (const char* className : kGameWindowClasses) ASSERT_EQ(Platform::FindTopLevelWindow(className), 0u);
+         },
+         [this] {
+             late = TestDesktop::OpenWindow("GLFW30", "late", 400, 100, 200, 150);
+             TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {plain, late});
+         },
+         true},
+        {"a setting changed by the panel", Idle::Short, [] {}, [] { ASSERT_FALSE(State::enabled.load()); },
+         [] {
+             State::enabled = true;
+             Platform::WakeClickThread();  // as the panel does for every setting the thread acts on
+         },
+         false},
+        {"the end", Idle::Long, [] {}, [] { ASSERT_TRUE(g_Running.load()); }, [] { EndProgram(0); }, false},
+    };
+    enum class Way { IdleEntry, OtherThreadsCall, RoundTrip };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::IdleEntry, "taken in by the idle's own drain"},
+        {Way::OtherThreadsCall, "taken in by another thread's call"},
+        {Way::RoundTrip, "read into the queue by a round trip"},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [way, how] : ways) {
+            const std::string what = std::string(row.what) + ", " + how;
+            // Back to the fixture's desktop: the game listed and active, nothing held.
+            ResetSettings();
+            g_Running = true;
+            TestDesktop::SetButton(Vk::LButton, false);
+            TestDesktop::SetKey('K', false);
+            for (Platform::Window* w : {&late, &plain})
+                if (*w) TestDesktop::CloseWindow(*w), *w = 0;
+            TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {game});
+            TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {game});
+            X11Layer::Sync();
+            Platform::HotkeyDown('K');  // the last row's press of it, seen
+            row.state();
+            Settle();
+
+            row.pass();
+            if (HasFatalFailure()) return;
+            row.change();
+            if (row.serverEvents) {
+                ASSERT_TRUE(X11Layer::EventsArrive(10000)) << what << ": the change's events";
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the whole change
+            }
+            if (way == Way::OtherThreadsCall) {
+                std::thread panel([] {
+                    char name[16];
+                    Platform::KeyNameText('A', name, sizeof name);  // as the panel draws the hotkey's name
+                });
+                panel.join();
+            } else if (way == Way::RoundTrip) {
+                X11Layer::RoundTrip();
+            }
+            Running running(row.idle);
+            const auto start = Clock::now();
+            EXPECT_TRUE(running.EndsWithin(kHang)) << what << ": the idle waits for a change that has come";
+            std::printf("%s: ended %.1f ms after it began\n", what.c_str(),
+                        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+}
+
+TEST_F(Idles, TheEndStopsTheClickThreadInItsIdle) {
+    // The real click thread, at rest in its idle (armed, the button up): the program's end wakes it,
+    // and it has returned before the end's wait for it is over.
+    State::enabled = true;
+    std::thread clicker(ClickerThread);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = Clock::now();
+    EXPECT_EQ(EndProgram(0), 0);
+    const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    EXPECT_TRUE(WaitForClickerThread(0)) << "the click thread was still in its idle when the end gave up on it";
+    std::printf("the end took %.1f ms (its bound: %d ms)\n", tookMs, kLongestPassMs);
+    if (!WaitForClickerThread(0)) Platform::WakeClickThread();  // so that it can be joined
+    clicker.join();
 }
