@@ -17,6 +17,9 @@ HANDLE PanelWakeEvent();
 #else
 int PanelWakeFd();
 void TakePanelWake();
+// Makes both wake-ups now, if not yet made: a signal's handler wakes only one that exists, so they
+// are made before any handler is installed.
+void MakeWakeUps();
 #endif
 
 }  // namespace Platform

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "platform/panel_wake.h"
 #include "platform/platform.h"
 
 namespace {
@@ -81,6 +82,8 @@ void EndWhenTheDisplayIsLost() {
 }
 
 void EndOnSignals() {
+    // A signal may come before the panel's first wait: its handler's wake-up is there to take.
+    Platform::MakeWakeUps();
     signal(SIGPIPE, SIG_IGN);
     Handle(SIGALRM, OnGraceOver);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
