@@ -18,6 +18,7 @@
 #include "host/panel_window.h"
 #include "host/program_end.h"
 #include "host/redraw.h"
+#include "host/windows/win32_message_wait.h"
 #include "host/windows/win32_renderer.h"
 #include "host/windows/win32_shader_compiler.h"
 #include "host/windows/win32_window.h"
@@ -61,9 +62,8 @@ constexpr const wchar_t* kNoDevice = L"Direct3D 11 could not be started: no hard
 // Waits for the next message or the click thread's wake-up (the hotkey flipped Enable), at most ms
 // (none where it is due already), or with no bound until either comes.
 static void WaitForMessage(std::optional<double> ms) {
-    const HANDLE wake = Platform::PanelWakeEvent();
-    const DWORD wait = !ms ? INFINITE : *ms > 0.0 ? static_cast<DWORD>(*ms) : 0;
-    MsgWaitForMultipleObjectsEx(1, &wake, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    static MessageWait wait;  // the kinds of message this Windows knows
+    WaitForMessageOrWake(wait, Platform::PanelWakeEvent(), !ms ? INFINITE : *ms > 0.0 ? static_cast<DWORD>(*ms) : 0);
 }
 
 int main() {
