@@ -36,19 +36,19 @@ void SetFocusNone(bool none) {
     XCloseDisplay(d);
 }
 
-void Phase(const char* what, ClickTimer& timer, bool& hotkeyWasDown, int passes) {
+void Phase(const char* what, ClickTimer& timer, bool& hotkeyWasDown, RunStart& runStart, int passes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // The first passes take in the desktop (the layer reads a few classes a call), up to the first
     // that waits for no reply.
     int first = 0, firstPasses = 0;
     for (int replies = -1; replies != 0 && firstPasses < 200; ++firstPasses) {
         const int before = RepliesOnThisThread();
-        PassNow(timer, hotkeyWasDown);  // not waiting in its idle: one pass after another
+        PassNow(timer, hotkeyWasDown, runStart);  // not waiting in its idle: one pass after another
         replies = RepliesOnThisThread() - before;
         first += replies;
     }
     const int start = RepliesOnThisThread();
-    for (int i = 0; i < passes; ++i) PassNow(timer, hotkeyWasDown);
+    for (int i = 0; i < passes; ++i) PassNow(timer, hotkeyWasDown, runStart);
     const int steady = RepliesOnThisThread() - start;
     std::printf("%s: %.2f replies waited for per pass over %d passes (%d in all); first %d passes: %d\n", what,
                 passes ? static_cast<double>(steady) / passes : 0.0, passes, steady, firstPasses, first);
@@ -67,12 +67,13 @@ int main(int argc, char** argv) {
     State::bindKey = 0x77;  // F8, up
     ClickTimer timer(Platform::RandomSeed());
     bool hotkeyWasDown = false;
-    Phase("button up", timer, hotkeyWasDown, idlePasses);
+    RunStart runStart = RunStart::NotYet;
+    Phase("button up", timer, hotkeyWasDown, runStart, idlePasses);
     SetFocusNone(true);
-    Phase("button up, the focus None", timer, hotkeyWasDown, idlePasses);
+    Phase("button up, the focus None", timer, hotkeyWasDown, runStart, idlePasses);
     SetFocusNone(false);
     SetLeftButton(true);
-    Phase("clicking", timer, hotkeyWasDown, clickPasses);
+    Phase("clicking", timer, hotkeyWasDown, runStart, clickPasses);
     SetLeftButton(false);
     return 0;
 }

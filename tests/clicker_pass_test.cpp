@@ -22,6 +22,9 @@ protected:
     void SetUp() override {
         FakePlatform::Reset();
         ResetSettings();
+        timer = ClickTimer{12345};
+        hotkeyWasDown = false;
+        runStart = RunStart::NotYet;
     }
     void TearDown() override { g_Running = true; }
 
@@ -31,12 +34,14 @@ protected:
         FakePlatform::SetKeyDown(Vk::LButton, true);
         FakePlatform::AddWindow(kGame, "LWJGL");
         FakePlatform::SetForeground(kGame);
+        FakePlatform::SetWindowUnderPointer(kGame);
     }
 
-    bool Pass() { return ClickerPass(timer, hotkeyWasDown); }
+    bool Pass() { return ClickerPass(timer, hotkeyWasDown, runStart); }
 
     ClickTimer timer{12345};
     bool hotkeyWasDown = false;
+    RunStart runStart = RunStart::NotYet;
 };
 
 std::vector<int> SleepsOf(const std::vector<FakePlatform::Entry>& log) {
@@ -127,12 +132,73 @@ TEST_F(ClickerPassTest, LongIdleKeepsTheRun) {
     }
 }
 
+TEST_F(ClickerPassTest, ARunBeginsOnlyWithAPressOnTheGame) {
+    // The game in front as the button goes down: whether the press was the game's is asked once,
+    // at the run's first click, and a press anywhere else clicks nothing while the button is held.
+    struct Case {
+        const char* what;
+        Platform::Window underPointer;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {"pressed on the game", kGame, true},
+        {"pressed on another window, the game still in front", kOther, false},
+        {"pressed on no window of the desktop", 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ReadyToClick();
+        FakePlatform::SetWindowUnderPointer(c.underPointer);
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(Pass());
+        EXPECT_EQ(FakePlatform::Calls(Call::Post).size(), c.clicks ? 10u : 0u) << c.what;
+        EXPECT_EQ(FakePlatform::Calls(Call::PointerQuery).size(), 1u) << c.what << ": asked once, as the run began";
+        if (!c.clicks) {
+            EXPECT_EQ(SleepsOf(FakePlatform::Log()), std::vector<int>(5, kShortIdleMs)) << c.what;
+            EXPECT_EQ(timer.ClickCount(), 0) << c.what;
+        }
+    }
+}
+
+TEST_F(ClickerPassTest, APressElsewhereClicksNothingUntilTheButtonIsLetGo) {
+    ReadyToClick();
+    FakePlatform::SetWindowUnderPointer(kOther);
+    ASSERT_TRUE(Pass());
+    // Still held, and dragged over the game: the press was not the game's.
+    FakePlatform::SetWindowUnderPointer(kGame);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Pass());
+    EXPECT_TRUE(FakePlatform::Calls(Call::Post).empty());
+    // Let go, and pressed again on the game: a run of its own.
+    FakePlatform::SetKeyDown(Vk::LButton, false);
+    ASSERT_TRUE(Pass());
+    FakePlatform::SetKeyDown(Vk::LButton, true);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(FakePlatform::Calls(Call::Post).size(), 2u);
+    EXPECT_EQ(FakePlatform::Calls(Call::PointerQuery).size(), 2u) << "once for each run";
+}
+
+TEST_F(ClickerPassTest, ARunUnderWayGoesOnWhereverThePointerGoes) {
+    ReadyToClick();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Pass());
+    // The pointer off the game, and the game behind another window and back, the button held: the
+    // run goes on with its count, and nothing is asked again.
+    FakePlatform::SetWindowUnderPointer(kOther);
+    ASSERT_TRUE(Pass());
+    FakePlatform::SetForeground(kOther);
+    ASSERT_TRUE(Pass());
+    FakePlatform::SetForeground(kGame);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(FakePlatform::Calls(Call::Post).size(), 10u);
+    EXPECT_EQ(timer.ClickCount(), 5);
+    EXPECT_EQ(FakePlatform::Calls(Call::PointerQuery).size(), 1u);
+}
+
 TEST_F(ClickerPassTest, FallsBackToGlfwOnlyWithoutLwjgl) {
     ReadyToClick();
     FakePlatform::Reset();
     FakePlatform::SetKeyDown(Vk::LButton, true);
     FakePlatform::AddWindow(kOther, "GLFW30");
     FakePlatform::SetForeground(kOther);
+    FakePlatform::SetWindowUnderPointer(kOther);
     ASSERT_TRUE(Pass());
     const auto finds = FakePlatform::Calls(Call::FindWindow);
     ASSERT_EQ(finds.size(), 2u);
@@ -251,6 +317,7 @@ TEST_F(ClickerPassTest, AnEndThatComesBeforeThePressStopsThePass) {
         FakePlatform::SetKeyDown(Vk::LButton, true);
         FakePlatform::AddWindow(kGame, className);
         FakePlatform::SetForeground(kGame);
+        FakePlatform::SetWindowUnderPointer(kGame);
         FakePlatform::OnFindWindow([&] {
             if (FakePlatform::Calls(Call::FindWindow).back().className != className) return;
             g_Running = false;

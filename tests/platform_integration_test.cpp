@@ -68,11 +68,15 @@ protected:
     std::thread clicker;
 };
 
-// The user's press lands away from the test windows; on Windows it makes the desktop the
-// foreground window, so the game is brought back to the front after it.
-void HoldLeftButtonWith(Platform::Window game) {
-    TestDesktop::SetButton(Vk::LButton, true);
+// The user's press on the game; the game is then brought to the front, as a window manager does.
+void HoldLeftButtonWith(Platform::Window game, int physicalButton = Vk::LButton) {
+    TestDesktop::PointAt(game);
+    TestDesktop::SetButton(physicalButton, true);
     TestDesktop::Focus(game);
+}
+
+size_t Posted(const std::vector<Received>& got) {
+    return static_cast<size_t>(std::count_if(got.begin(), got.end(), [](const Received& r) { return !r.real; }));
 }
 
 // Every press is followed by its release, each carrying a real click's fields. A stretch of the
@@ -259,6 +263,72 @@ TEST_F(Desktop, HotkeyArmsAndDisarms) {
     TestDesktop::Pump(300);
     TestDesktop::SetKey('K', false);
     EXPECT_FALSE(State::enabled.load());
+}
+
+TEST_F(Desktop, ThePointerIsOverTheWindowOnTopUnderIt) {
+    const Platform::Window a = Window("LWJGL", "a", 100);
+    const Platform::Window b = Window("Notepad", "b", 400);
+    const Platform::Window onA = TestDesktop::OpenWindow("Notepad", "over", 150, 120, 50, 50);  // over a's corner
+    windows.push_back(onA);
+    TestDesktop::Pump(50);
+    struct Case {
+        int x, y;
+        Platform::Window over;
+    };
+    const Case cases[] = {{250, 200, a}, {500, 200, b}, {170, 140, onA}, {350, 200, 0}, {1200, 1000, 0}};
+    for (const Case& c : cases) {
+        TestDesktop::MovePointer(c.x, c.y);
+        TestDesktop::Pump(30);
+        for (Platform::Window w : {a, b, onA})
+            EXPECT_EQ(Platform::PointerIsOver(w), w == c.over) << "at " << c.x << ", " << c.y << ": window " << w;
+    }
+}
+
+TEST_F(Desktop, APressOnAnotherWindowStartsNoClicks) {
+    // The press lands on another window while the game is still in front, as before the window
+    // system has handled it: nothing for the game while the button is held. Let go, and pressed on
+    // the game: clicks.
+    const Platform::Window game = Window("LWJGL", "game", 100);
+    const Platform::Window other = Window("Notepad", "notepad", 400);
+    State::enabled = true;
+    StartClicker();
+    TestDesktop::PointAt(other);
+    TestDesktop::SetButton(Vk::LButton, true);
+    TestDesktop::Focus(game);
+    EXPECT_EQ(Posted(TestDesktop::Pump(600)), 0u) << "the press on another window";
+    TestDesktop::SetButton(Vk::LButton, false);
+    TestDesktop::Pump(100);
+    HoldLeftButtonWith(game);
+    const auto got = TestDesktop::Pump(600);
+    EXPECT_GE(Posted(got), 4u) << "the press on the game";
+    ExpectWellFormedClicks(got, game);
+}
+
+TEST_F(Desktop, ThePrimaryButtonIsTheOneTheUserSet) {
+    // Swapped for a left-handed user: the physical right button is the primary one, which the game
+    // reads as its left button, and so does the clicker; the physical left clicks nothing.
+    const Platform::Window game = Window("LWJGL", "game", 100);
+    TestDesktop::Focus(game);
+    TestDesktop::SwapButtons(true);
+    State::enabled = true;
+    StartClicker();
+    struct Case {
+        const char* what;
+        int physical;
+        bool clicks;
+    };
+    const Case cases[] = {{"the primary (the physical right) held", Vk::RButton, true},
+                          {"the secondary (the physical left) held", Vk::LButton, false}};
+    for (const Case& c : cases) {
+        HoldLeftButtonWith(game, c.physical);
+        EXPECT_EQ(Platform::IsKeyDown(Vk::LButton), c.clicks) << c.what << ": the primary reads as down";
+        const size_t posted = Posted(TestDesktop::Pump(600));
+        if (c.clicks) EXPECT_GE(posted, 4u) << c.what;
+        else EXPECT_EQ(posted, 0u) << c.what;
+        TestDesktop::SetButton(c.physical, false);
+        TestDesktop::Pump(200);
+    }
+    TestDesktop::SwapButtons(false);
 }
 
 TEST(RandomSeed, FallsBackWhenTheSourceFails) {

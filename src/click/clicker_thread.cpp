@@ -10,9 +10,10 @@ namespace {
 
 std::atomic<bool> g_clickerEnded{false};
 
-void ShortIdle(ClickTimer& timer) {
+void ShortIdle(ClickTimer& timer, RunStart& runStart) {
     Platform::IdleWait(Platform::Idle::Short, kShortIdleMs);
     timer.ResetRun();
+    runStart = RunStart::NotYet;
 }
 
 Platform::Window FindGameWindow() {
@@ -23,7 +24,7 @@ Platform::Window FindGameWindow() {
 
 }  // namespace
 
-bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown) {
+bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown, RunStart& runStart) {
     if (!g_Running.load(kRelaxed)) return false;
 
     const int32_t key = State::bindKey.load(kRelaxed);
@@ -38,13 +39,22 @@ bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown) {
 
     if (!State::enabled.load(kRelaxed) || !Platform::IsKeyDown(Vk::LButton) ||
         State::isBinding.load(kRelaxed)) {
-        ShortIdle(timer);
+        ShortIdle(timer, runStart);
         return true;
     }
 
     const Platform::Window game = FindGameWindow();
     if (game == 0 || game != Platform::ForegroundWindow()) {
         Platform::IdleWait(Platform::Idle::Long, kLongIdleMs);
+        return true;
+    }
+
+    // A press on another window leaves the game in front until the window system has handled it:
+    // that press is none of the game's, and nothing is clicked until the button is let go.
+    if (runStart == RunStart::NotYet)
+        runStart = Platform::PointerIsOver(game) ? RunStart::OnTheGame : RunStart::Elsewhere;
+    if (runStart == RunStart::Elsewhere) {
+        Platform::IdleWait(Platform::Idle::Short, kShortIdleMs);
         return true;
     }
 
@@ -65,7 +75,8 @@ bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown) {
 void ClickerThread() {
     ClickTimer timer(Platform::RandomSeed());
     bool hotkeyWasDown = false;
-    while (ClickerPass(timer, hotkeyWasDown)) {
+    RunStart runStart = RunStart::NotYet;
+    while (ClickerPass(timer, hotkeyWasDown, runStart)) {
     }
     g_clickerEnded.store(true, std::memory_order_release);
 }

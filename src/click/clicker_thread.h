@@ -20,6 +20,11 @@ constexpr int kLongestPassMs = 250;
 // that a press it posted has its release before the process ends. True once it has returned.
 bool WaitForClickerThread(int ms);
 
+// Where the button's press was, for the run of clicks it begins: the run begins with its first
+// click, and only if the pointer is then over the game window (the user pressed the game, not
+// another window that the window system has yet to bring in front). It ends with a short idle.
+enum class RunStart { NotYet, OnTheGame, Elsewhere };
+
 // One pass. Returns false when g_Running is clear, at its start or right before its press, having
 // posted nothing.
-bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown);
+bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown, RunStart& runStart);

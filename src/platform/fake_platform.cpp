@@ -17,6 +17,7 @@ std::mutex g_mutex;
 bool g_keys[256] = {};
 std::vector<FakeWindow> g_windows;  // in the order added; a later window stands above
 Platform::Window g_foreground = 0;
+Platform::Window g_underPointer = 0;  // the top-level window under the pointer
 uint32_t g_seed = 5489;
 std::map<int, std::string> g_keyNames;
 std::function<void(int64_t)> g_onSleep;
@@ -42,6 +43,7 @@ void Reset() {
     std::fill(std::begin(g_keys), std::end(g_keys), false);
     g_windows.clear();
     g_foreground = 0;
+    g_underPointer = 0;
     g_seed = 5489;
     g_keyNames.clear();
     g_onSleep = nullptr;
@@ -49,6 +51,11 @@ void Reset() {
     g_now = 0;
     g_log.clear();
     g_clickThreadWakes = g_panelWakes = 0;
+}
+
+void SetWindowUnderPointer(Platform::Window window) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_underPointer = window;
 }
 
 void SetKeyDown(int vk, bool down) {
@@ -160,6 +167,12 @@ Window ForegroundWindow() {
     std::lock_guard<std::mutex> lock(g_mutex);
     Record(FakePlatform::Call::Foreground).window = g_foreground;
     return g_foreground;
+}
+
+bool PointerIsOver(Window window) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Record(FakePlatform::Call::PointerQuery).window = g_underPointer;
+    return window != 0 && window == g_underPointer;
 }
 
 void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {

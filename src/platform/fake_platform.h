@@ -11,14 +11,14 @@
 
 namespace FakePlatform {
 
-enum class Call { KeyQuery, FindWindow, Foreground, Post, Sleep };
+enum class Call { KeyQuery, FindWindow, Foreground, PointerQuery, Post, Sleep };
 
 struct Entry {
     Call call;
     int64_t atMs;            // virtual time when the call was made
     int key = 0;             // KeyQuery: the code asked for
     std::string className;   // FindWindow
-    Platform::Window window = 0;  // Post: target; FindWindow and Foreground: the answer
+    Platform::Window window = 0;  // Post: target; FindWindow, Foreground, PointerQuery: the answer
     unsigned message = 0;    // Post
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
@@ -32,6 +32,8 @@ void SetKeyDown(int vk, bool down);
 void AddWindow(Platform::Window window, const std::string& className);
 void RemoveWindow(Platform::Window window);
 void SetForeground(Platform::Window window);
+// The top-level window under the pointer (0: none), which PointerIsOver compares with.
+void SetWindowUnderPointer(Platform::Window window);
 void SetSeed(uint32_t seed);
 void SetKeyName(int vk, const std::string& name);
 

@@ -19,7 +19,9 @@ constexpr std::uintptr_t kLeftButtonFlag = 0x0001;  // MK_LBUTTON
 const char* Open();
 
 
-// The system-wide down state of a key or mouse button at the moment of the call.
+// The system-wide down state of a key or mouse button at the moment of the call. The left and right
+// buttons are the primary and secondary ones, as the user set them: for a left-handed user the left
+// is the physical right button, as it is for the game.
 bool IsKeyDown(int vk);
 
 // The same for the hotkey, asked once a pass by the click thread. Where the window system tells of
@@ -32,6 +34,10 @@ Window FindTopLevelWindow(const char* className);
 
 // The window that has the user's focus, or 0.
 Window ForegroundWindow();
+
+// Whether the pointer is over the window: the top-level window under it is that window (its frame
+// and title bar count as its own). Asked as a run of clicks begins, never while it goes on.
+bool PointerIsOver(Window window);
 
 // Queues a mouse message for the window and returns without waiting. A window that has gone
 // away in the meantime is ignored.

@@ -6,7 +6,7 @@
 #include "click/clicker_thread.h"
 #include "platform/platform.h"
 
-inline bool PassNow(ClickTimer& timer, bool& hotkeyWasDown) {
+inline bool PassNow(ClickTimer& timer, bool& hotkeyWasDown, RunStart& runStart) {
     Platform::WakeClickThread();
-    return ClickerPass(timer, hotkeyWasDown);
+    return ClickerPass(timer, hotkeyWasDown, runStart);
 }

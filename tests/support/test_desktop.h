@@ -34,6 +34,11 @@ void Focus(Platform::Window window);
 
 // Real input, as the user would make it.
 void MovePointer(int x, int y);
+// The pointer to the middle of the window, as the user moves it there to press on it.
+void PointAt(Platform::Window window);
+// The buttons swapped as a left-handed user sets them (the mouse settings on Windows, the
+// pointer's mapping on X11), or put back. SetButton names the physical buttons.
+void SwapButtons(bool swapped);
 void SetButton(int vk, bool down);
 void SetKey(int vk, bool down);
 

@@ -89,6 +89,14 @@ void WaitForKeyState(int vk, bool down) {
 
 void MovePointer(int x, int y) { SetCursorPos(x, y); }
 
+void PointAt(Platform::Window window) {
+    RECT r;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the layer's window is the handle's own bits
+    if (GetWindowRect(reinterpret_cast<HWND>(window), &r)) MovePointer((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void SwapButtons(bool swapped) { SwapMouseButton(swapped ? TRUE : FALSE); }
+
 void SetButton(int vk, bool down) {
     switch (vk) {
         case 1: SendMouse(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP); break;

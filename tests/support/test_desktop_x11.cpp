@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "test_desktop.h"
 
@@ -124,6 +125,27 @@ void Focus(Platform::Window window) {
 
 void MovePointer(int x, int y) {
     XTestFakeMotionEvent(g_display, DefaultScreen(g_display), x, y, CurrentTime);
+    XSync(g_display, False);
+}
+
+void PointAt(Platform::Window window) {
+    XWindowAttributes a;
+    int x, y;
+    ::Window child;
+    if (!XGetWindowAttributes(g_display, window, &a) ||
+        !XTranslateCoordinates(g_display, window, DefaultRootWindow(g_display), a.width / 2, a.height / 2, &x, &y, &child))
+        return;
+    MovePointer(x, y);
+}
+
+void SwapButtons(bool swapped) {
+    unsigned char map[256];
+    const int count = XGetPointerMapping(g_display, map, sizeof map);
+    for (int i = 0; i < count; ++i) map[i] = static_cast<unsigned char>(i + 1);
+    if (swapped && count >= 3) std::swap(map[0], map[2]);
+    // The server refuses a new mapping while a button it changes is down (MappingBusy).
+    for (int tries = 0; tries < 100 && XSetPointerMapping(g_display, map, count) == MappingBusy; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     XSync(g_display, False);
 }
 

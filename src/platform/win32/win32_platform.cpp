@@ -57,6 +57,10 @@ const char* Open() { return nullptr; }
 
 bool IsKeyDown(int vk) {
     if (vk < 0 || vk > 255) return false;
+    // The key state is the physical buttons'; the user's button setting says which is primary,
+    // read at each call, so that a change in the mouse settings counts at once.
+    if ((vk == VK_LBUTTON || vk == VK_RBUTTON) && GetSystemMetrics(SM_SWAPBUTTON))
+        vk = vk == VK_LBUTTON ? VK_RBUTTON : VK_LBUTTON;
     return GetAsyncKeyState(vk) < 0;
 }
 
@@ -67,6 +71,15 @@ Window FindTopLevelWindow(const char* className) {
 }
 
 Window ForegroundWindow() { return reinterpret_cast<Window>(GetForegroundWindow()); }
+
+bool PointerIsOver(Window window) {
+    POINT at;
+    if (window == 0 || !GetCursorPos(&at)) return false;  // no cursor: the secure desktop, say
+    // The deepest window at the point, a child of the game's or its frame, and the top-level window
+    // that holds it.
+    const HWND under = WindowFromPoint(at);
+    return under && reinterpret_cast<Window>(GetAncestor(under, GA_ROOT)) == window;
+}
 
 void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the layer's window is the handle's own bits

@@ -56,6 +56,7 @@ struct Client {
     int rootX = 0, rootY = 0;
     unsigned long mappedAt = 0;  // when it was first listed or last mapped, in the layer's own count
     bool unmapped = false;       // unmapped since it was listed, and not mapped again
+    ::Window top = 0;            // the root's child that holds it (its frame, or itself); 0 until asked
 };
 
 // What made a client's window (x11_owner.cpp). X11 has no window classes like Windows', where a
@@ -256,6 +257,9 @@ bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked);
 ::Window QueryClient(Layer& layer, const char* className);
 ::Window ActiveWindow(Layer& layer);
 ::Window QueryActiveWindow(Layer& layer);
+// Whether the root's child under the pointer holds the window: one question to the server, and the
+// window's own place in the tree the first time, kept for a followed client until it is reparented.
+bool PointerOver(Layer& layer, ::Window window);
 
 // What made windows (x11_owner.cpp).
 void StartOwners(Layer& layer);

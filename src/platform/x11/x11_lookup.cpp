@@ -150,6 +150,37 @@ template <class Matches, class Newer>
     return ws.activePresent ? active : FocusedTopLevel(layer);
 }
 
+namespace {
+
+// The root's child that holds w: a window manager's frame, or w itself; 0 when w is gone.
+::Window TopOf(Display* d, ::Window rootWindow, ::Window w) {
+    for (;;) {
+        ::Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == rootWindow || parent == 0) return w;
+        w = parent;
+    }
+}
+
+}  // namespace
+
+bool PointerOver(Layer& layer, ::Window window) {
+    ::Window root, child = 0;
+    int rx, ry, wx, wy;
+    unsigned mask;
+    // The server's stacking decides: a window over the game's (a menu, a dialog) holds the pointer.
+    if (!XQueryPointer(layer.display, layer.root, &root, &child, &rx, &ry, &wx, &wy, &mask) || child == 0)
+        return false;
+    if (child == window) return true;
+    auto it = layer.windows.clients.find(window);
+    if (it == layer.windows.clients.end()) return TopOf(layer.display, layer.root, window) == child;
+    Client& c = it->second;
+    if (c.top == 0) c.top = TopOf(layer.display, layer.root, window);
+    return c.top == child;
+}
+
 ::Window QueryActiveWindow(Layer& layer) {
     ::Window active = 0;
     return ReadActive(layer, &active) ? active : FocusedTopLevel(layer);

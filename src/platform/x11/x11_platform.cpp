@@ -45,6 +45,11 @@ Window ForegroundWindow() {
     return WithLayer<Window>(0, [](Layer& layer) { return X11Layer::ActiveWindow(layer); });
 }
 
+bool PointerIsOver(Window window) {
+    if (window == 0) return false;
+    return WithLayer(false, [&](Layer& layer) { return X11Layer::PointerOver(layer, window); }, false);
+}
+
 void PostMouseMessage(Window window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     const bool press = message == kButtonDownMessage;
     if (window == 0 || (!press && message != kButtonUpMessage)) return;

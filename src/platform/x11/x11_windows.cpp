@@ -250,7 +250,10 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
             }
             return true;
         case ReparentNotify:
-            if (Client* c = client(event.xreparent.window)) c->placed = false;
+            if (Client* c = client(event.xreparent.window)) {
+                c->placed = false;
+                c->top = 0;
+            }
             return true;
     }
     return false;

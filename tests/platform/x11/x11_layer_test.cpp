@@ -471,6 +471,64 @@ TEST_F(X11LayerTest, PostsCarryTheWindowsRootPosition) {
     }
 }
 
+TEST_F(X11LayerTest, WhetherThePointerIsOverTheGameIsTheServersAnswer) {
+    // The game listed, then framed as a window manager frames it (a title strip above it); another
+    // window over part of it; the pointer put at each place, the answer against where it is. The
+    // game's frame is asked for once and kept, until the game is put in another frame.
+    const ::Window game = Create("LWJGL", "game", 30, 40);
+    XMapWindow(display, game);
+    SetRootList("_NET_CLIENT_LIST_STACKING", {game});
+    Settle();
+    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
+    ::Window frame = 0;
+    auto frameAt = [&](int x, int y) {
+        frame = XCreateSimpleWindow(display, root, x, y, 110, 110, 0, 0, 0);
+        windows.push_back(frame);
+        XReparentWindow(display, game, frame, 5, 25);
+        XMapWindow(display, frame);
+    };
+    ::Window over = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        int x, y;  // the pointer on the root
+        bool onGame;
+    };
+    const std::vector<Step> steps = {
+        {"on the game, at the root", [] {}, 60, 70, true},
+        {"beside it", [] {}, 200, 70, false},
+        {"on the game in its frame", [&] { frameAt(300, 300); }, 330, 350, true},
+        {"on the frame's title strip", [] {}, 330, 310, true},
+        {"again on the game", [] {}, 340, 360, true},
+        {"on a window over the game", [&] {
+             over = Create("Other", "other", 320, 340);
+             XMapRaised(display, over);
+         }, 330, 350, false},
+        {"on the game beside that window", [] {}, 310, 380, true},
+        {"the game put in another frame", [&] {
+             XDestroyWindow(display, over);
+             frameAt(600, 100);
+         }, 630, 150, true},
+        {"its old frame", [] {}, 330, 310, false},
+        {"on no window at all", [] {}, 1200, 1000, false},
+    };
+    int mostReplies = 0;
+    for (const Step& s : steps) {
+        s.apply();
+        TestDesktop::MovePointer(s.x, s.y);
+        Settle();
+        const int before = RepliesOnThisThread();
+        EXPECT_EQ(Platform::PointerIsOver(game), s.onGame) << s.what;
+        const int replies = RepliesOnThisThread() - before;
+        if (std::string(s.what) == "again on the game") {
+            EXPECT_EQ(replies, 1) << "one question, the frame kept";
+        }
+        mostReplies = std::max(mostReplies, replies);
+    }
+    EXPECT_LE(mostReplies, 3) << "the pointer's question, and the game's place in the tree when it is new";
+    EXPECT_FALSE(Platform::PointerIsOver(0));
+}
+
 TEST_F(X11LayerTest, AWindowGoneBeforeThePostGetsNothingAndNobodyElseDoes) {
     const ::Window game = Create("LWJGL", "game", 30, 40);
     const ::Window bystander = Create("LWJGL", "second", 300, 40);
@@ -1044,10 +1102,11 @@ TEST_F(X11LayerTest, WhileTheFocusIsNoneAGrabThatSendsNothingIsFoundBeforeAClick
     State::enabled = true;
     ClickTimer timer(7);
     bool hotkeyWasDown = false;
+    RunStart runStart = RunStart::NotYet;
     ASSERT_EQ(XGrabKeyboard(lockers, locker, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
     XSync(lockers, False);
     const int idle = RepliesOnThisThread();
-    for (int i = 0; i < 200; ++i) PassNow(timer, hotkeyWasDown);  // the button up
+    for (int i = 0; i < 200; ++i) PassNow(timer, hotkeyWasDown, runStart);  // the button up
     EXPECT_EQ(RepliesOnThisThread() - idle, 0) << "asked while nothing happened and nothing was to be clicked";
 
     std::this_thread::sleep_for(std::chrono::milliseconds(110));
@@ -1055,7 +1114,7 @@ TEST_F(X11LayerTest, WhileTheFocusIsNoneAGrabThatSendsNothingIsFoundBeforeAClick
     Settle();
     PostedSinceLastLook(display);
     const int clicking = RepliesOnThisThread();
-    for (int i = 0; i < 3; ++i) PassNow(timer, hotkeyWasDown);
+    for (int i = 0; i < 3; ++i) PassNow(timer, hotkeyWasDown, runStart);
     EXPECT_LE(RepliesOnThisThread() - clicking, 1) << "asked at most once in 100 ms";
     EXPECT_TRUE(PostedSinceLastLook(display).empty()) << "a click behind the locker";
     EXPECT_EQ(Platform::ForegroundWindow(), 0u);
@@ -1413,6 +1472,7 @@ TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
     State::bindKey = 'K';
     ClickTimer timer(7);
     bool hotkeyWasDown = false;
+    RunStart runStart = RunStart::NotYet;
     struct Phase {
         const char* what;
         bool held;
@@ -1421,15 +1481,16 @@ TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
                          // away: a grab taken then sends nothing, and the layer asks only when
                          // something happens
     };
+    TestDesktop::MovePointer(60, 70);  // the presses are the game's
     for (const Phase& phase : {Phase{"waiting, button up", false, 50, false},
                                Phase{"waiting, button up, the focus None", false, 200, true},
                                Phase{"clicking", true, 4, false}}) {
         XSetInputFocus(display, phase.focusNone ? None : PointerRoot, RevertToNone, CurrentTime);
         Set(1, phase.held);
         Settle();
-        PassNow(timer, hotkeyWasDown);  // takes in what changed: the desktop, the positions
+        PassNow(timer, hotkeyWasDown, runStart);  // takes in what changed: the desktop, the positions
         const int start = RepliesOnThisThread();
-        for (int i = 0; i < phase.passes; ++i) PassNow(timer, hotkeyWasDown);
+        for (int i = 0; i < phase.passes; ++i) PassNow(timer, hotkeyWasDown, runStart);
         EXPECT_EQ(RepliesOnThisThread() - start, 0) << phase.what;
     }
     Set(1, false);
@@ -1441,6 +1502,6 @@ TEST_F(X11LayerTest, APassWaitsForNoReplyOnceTheDesktopIsKnown) {
     // Queried on every call instead, the same passes wait for replies.
     X11Layer::Reopen(X11Layer::Mode::QueryEveryCall);
     const int start = RepliesOnThisThread();
-    PassNow(timer, hotkeyWasDown);
+    PassNow(timer, hotkeyWasDown, runStart);
     EXPECT_GE(RepliesOnThisThread() - start, 2) << "the hotkey and the button";
 }

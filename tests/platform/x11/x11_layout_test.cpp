@@ -101,12 +101,13 @@ protected:
         State::enabled = false;
         ClickTimer timer(1);
         bool hotkeyWasDown = false;
-        PassNow(timer, hotkeyWasDown);
+        RunStart runStart = RunStart::NotYet;
+        PassNow(timer, hotkeyWasDown, runStart);
         Press(key, true);
-        PassNow(timer, hotkeyWasDown);
+        PassNow(timer, hotkeyWasDown, runStart);
         const bool flipped = State::enabled.load();
         Press(key, false);
-        PassNow(timer, hotkeyWasDown);
+        PassNow(timer, hotkeyWasDown, runStart);
         State::bindKey = 0;
         return flipped && State::enabled.load();
     }
