@@ -1128,6 +1128,58 @@ TEST_F(X11LayerTest, WhileTheFocusIsNoneAGrabThatSendsNothingIsFoundBeforeAClick
     Settle();
 }
 
+TEST_F(X11LayerTest, TheServersAnswerCountsAfterTheEventsItSentBeforeIt) {
+    // The game has the focus, and a window has just come at the root: the layer's next call asks the
+    // server whether a grab holds. After the question has gone out, and before the server answers
+    // it (held meanwhile by another client, which grabs the server), that client moves the focus to
+    // None and takes the keyboard: no event tells of a grab taken while the focus is None, and the
+    // events of the focus's move come before the answer. Right after, the game is not in front.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const ::Window locker = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(other, locker);
+    XSync(other, False);
+    const ::Window game = Create("LWJGL", "game", 30, 40);
+    XMapWindow(display, game);
+    SetRootList("_NET_CLIENT_LIST_STACKING", {game});
+    SetRootList("_NET_ACTIVE_WINDOW", {game});
+    Settle();
+    XSetInputFocus(display, game, RevertToNone, CurrentTime);
+    Settle();
+    ASSERT_EQ(Platform::ForegroundWindow(), game);
+
+    Set(Vk::LButton, true);  // the user holds the button over the game
+    Create(nullptr, nullptr, 500, 500);  // comes at the root: whether a grab holds is asked next
+    XSync(display, False);
+    XGrabServer(other);
+    XSync(other, False);
+    std::atomic<bool> answered{false};
+    std::thread call([&] {
+        Platform::IsKeyDown(Vk::LButton);  // the keys' call: its drain asks, and nothing more
+        answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool waited = !answered;
+    XSetInputFocus(other, None, RevertToNone, CurrentTime);
+    const int grabbed = XGrabKeyboard(other, locker, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XUngrabServer(other);
+    XSync(other, False);
+    call.join();
+    ASSERT_TRUE(waited) << "the layer's call asked the server nothing";
+    ASSERT_EQ(grabbed, GrabSuccess);
+    // The keys first: they ask the server nothing more, where the window in front would look again
+    // once 100 ms have passed since the question.
+    EXPECT_FALSE(Platform::IsKeyDown(Vk::LButton)) << "the button reads as down while another client holds the keyboard";
+    EXPECT_EQ(Platform::ForegroundWindow(), 0u) << "in front while another client holds the keyboard";
+
+    XUngrabKeyboard(other, CurrentTime);
+    XDestroyWindow(other, locker);
+    XSync(other, False);
+    XCloseDisplay(other);
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    Settle();
+}
+
 TEST_F(X11LayerTest, EventsThatAnotherClientSendsAreNotBelieved) {
     // Any client can send any window any event (XSendEvent). The game and another window are
     // listed, the other one active and focused; each forged event is sent to the window whose

@@ -207,12 +207,15 @@ TEST_F(Owners, TheClientThatMadeAWindowGivesItsClass) {
         const char* words;  // "leader": the window names a WM_CLIENT_LEADER, as toolkits' windows do
         const char* cls;
         bool glfw, lwjgl;
+        bool helperElsewhere = false;  // the helper made on another connection of the process's
     };
     const Case cases[] = {
         {"GLFW copied to a game's own folder", {"natives/libglfw.so"}, true, "", "Blockgame-1.2", true, false},
         {"the system's GLFW", {"lib/libopenal.so.1", "lib/libglfw.so.3.3"}, true, "", "blockgame", true, false},
         {"a GLFW process's window on a connection without GLFW's helper", {"natives/libglfw.so"}, false, "",
          "Blockgame-1.2", false, false},
+        {"a GLFW process's plain window, GLFW's helper on its other connection", {"natives/libglfw.so"}, false, "",
+         "Blockgame-1.2", false, false, true},
         {"a toolkit's dialog on GLFW's connection", {"natives/libglfw.so"}, true, "leader", "Blockgame-1.2", false,
          false},
         {"LWJGL 2's natives", {"lwjgl2/liblwjgl64.so"}, false, "", "Blockgame-1.2", false, true},
@@ -231,7 +234,17 @@ TEST_F(Owners, TheClientThatMadeAWindowGivesItsClass) {
         {"WM_CLASS says GLFW30, and a leader named", {}, false, "leader", "GLFW30", true, false},
     };
     for (const Case& c : cases) {
-        const ::Window w = Game(c.maps, c.glfwHelper, c.cls, c.words);
+        ::Window w = 0;
+        if (c.helperElsewhere) {
+            Helper& h = Start();
+            Load(h, c.maps);
+            ASSERT_EQ(Do(h, "connect"), "ok");
+            ASSERT_EQ(Do(h, "helper"), "ok");
+            ASSERT_EQ(Do(h, "connect"), "ok");
+            w = Window(h, c.cls, c.words);
+        } else {
+            w = Game(c.maps, c.glfwHelper, c.cls, c.words);
+        }
         ASSERT_NE(w, 0u) << c.what;
         // Under a window manager's list, and with none, where the tree is walked.
         List({w});
@@ -411,6 +424,53 @@ TEST_F(Owners, AProcessIsReadOncePerNewClientAndTheRecordsGoWithTheirWindows) {
     XSync(display, False);
     X11Layer::Sync();
     EXPECT_EQ(X11Layer::CountedOwners().records, before.records) << "records kept for clients gone";
+}
+
+TEST_F(Owners, AClientMetByTheTreeWalkIsForgottenWithIt) {
+    // No window manager's list: a game's window, put in a frame before the layer starts, is found by
+    // a walk of the tree, where the layer follows neither it nor its frame. The game ends, and a
+    // program without its library gets its client's number and makes a window (with GLFW's helper
+    // window's shape first, for GLFW): that window is not the game. A GLFW game's own helper window
+    // stands at the root, where its end is seen; an LWJGL 2 game has no window there.
+    struct Case {
+        const char* what;
+        std::vector<std::string> maps;
+        bool helper;
+    };
+    const Case cases[] = {{"GLFW", {"natives/libglfw.so"}, true}, {"LWJGL 2", {"lwjgl2/liblwjgl64.so"}, false}};
+    for (const Case& c : cases) {
+        Helper& game = Start();
+        Load(game, c.maps);
+        ASSERT_EQ(Do(game, "connect"), "ok");
+        if (c.helper) ASSERT_EQ(Do(game, "helper"), "ok");
+        const ::Window w = Window(game, "Blockgame-1.2");
+        ASSERT_NE(w, 0u) << c.what;
+        const ::Window frame = XCreateSimpleWindow(display, DefaultRootWindow(display), 50, 50, 240, 200, 0, 0, 0);
+        XReparentWindow(display, w, frame, 5, 25);
+        XMapWindow(display, frame);
+        XSync(display, False);
+        X11Layer::Reopen(X11Layer::Mode::FollowEvents);
+        List({});
+        const Found found = Lookups(std::string(c.what) + ": the framed game, no window manager");
+        ASSERT_EQ(c.helper ? found.glfw : found.lwjgl, w) << c.what;
+        End(game);
+        XSync(display, False);
+
+        Helper& next = Start();
+        Load(next, {"lib/libopenal.so.1"});
+        ASSERT_EQ(Do(next, "connect"), "ok");
+        if (c.helper) ASSERT_EQ(Do(next, "helper"), "ok");
+        const ::Window plain = Window(next, "Blockgame-1.2");
+        ASSERT_NE(plain, 0u);
+        ASSERT_EQ(w >> 21, plain >> 21) << c.what << ": the server gave the game's client number to the next program's";
+        List({});
+        const Found after = Lookups(std::string(c.what) + ": the next program's window");
+        EXPECT_EQ(after.glfw, 0u) << c.what << ": the game's client record kept for the next client";
+        EXPECT_EQ(after.lwjgl, 0u) << c.what << ": the game's client record kept for the next client";
+        End(next);
+        XDestroyWindow(display, frame);
+        XSync(display, False);
+    }
 }
 
 TEST_F(Owners, AProcessWhoseMapCannotBeReadHasNoLibraries) {
