@@ -14,13 +14,15 @@ way gets its release); one set to be ignored when it started stays ignored, and 
 not set ends nothing. With the X server
 stopped (alive, but answering nothing), a second signal ends it at once, a single one after a
 grace of two seconds, each by that signal, while it runs and while it hangs in its start. With
-stderr a pipe whose reader has gone, a lost display still ends it with status 1.
+stderr a pipe whose reader has gone, a lost display still ends it with status 1. A signal sent to
+another thread than the panel's (the click thread) ends it as cleanly as one sent to the process.
 
 usage: display_loss.py --clicker PROGRAM --game GAME_WINDOW [--runs N]
 """
 
 import argparse
 import concurrent.futures
+import ctypes
 import os
 import signal
 import subprocess
@@ -32,6 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Scene, run_tests  # noqa: E402
 
 ARGS = None
+SYS_TGKILL = 234  # x86-64
 LOST_LINE = "clicker: the connection to the X display was lost"
 
 
@@ -249,6 +252,32 @@ class DisplayLoss(unittest.TestCase):
         finally:
             scene.close()
 
+    def test_05_a_signal_to_another_thread_than_the_panels_ends_it_cleanly(self):
+        # A signal sent to the process lands on a thread that does not block it, usually the main
+        # one; sent to a thread (tgkill, as a debugger or a thread-aware killer does), it is that
+        # thread's handler that must wake the panel's wait. Each thread but the panel's (the click
+        # thread among them), the program waiting armed: ended by the request, status 0, not by
+        # the signal once the grace is over.
+        libc = ctypes.CDLL(None, use_errno=True)
+        scene = Scene(ARGS.clicker, ARGS.game)
+        try:
+            armed(scene)
+            others = sorted(int(t) for t in os.listdir("/proc/%d/task" % scene.pid) if int(t) != scene.pid)
+            self.assertTrue(others, "the click thread runs")
+            for i, tid in enumerate(others):
+                with self.subTest(thread=i):
+                    if i > 0:
+                        scene.start_program(ARGS.clicker)
+                        armed(scene)
+                        tids = sorted(int(t) for t in os.listdir("/proc/%d/task" % scene.pid) if int(t) != scene.pid)
+                        tid = tids[i]
+                    time.sleep(0.3)
+                    status, took, err = end(scene, lambda s: libc.syscall(SYS_TGKILL, s.pid, tid, signal.SIGTERM))
+                    print("SIGTERM to thread %d of %d but the panel's: ended after %.3f s, status %s" %
+                          (i + 1, len(others), took, status))
+                    self.assertEqual(status, 0, "exit status (negative: ended by that signal); stderr: %r" % err)
+        finally:
+            scene.close()
 
 def main():
     global ARGS
