@@ -21,6 +21,7 @@ usage: device_loss.py --clicker TEST_BUILD --game GAME_WINDOW --wine PREFIX [--s
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -59,6 +60,43 @@ class DeviceLoss(unittest.TestCase):
     def tearDownClass(cls):
         if cls.scene:
             cls.scene.close()
+
+    # Each case has a program of its own, and ends what it started whatever its result: a program
+    # or a message box left behind would be the next case's.
+    def setUp(self):
+        self.others = []  # programs a case starts itself
+        s = self.scene
+        if self._testMethodName == "test_09_no_shader_compiler":
+            if s.clicker.poll() is None:  # its panel is no box of the case's program
+                s.request_close(timeout=15)
+            return
+        if s.clicker.poll() is not None:
+            s.output.clear()
+            s.start_program(ARGS.clicker)
+        self.wait_for("device", 1)
+
+    def tearDown(self):
+        s, d = self.scene, self.desktop
+        d.xdotool("mouseup", 1)
+        for proc in [s.clicker] + self.others:
+            if proc.poll() is not None:
+                continue
+            box = self.wait_for_box(0.5, proc)
+            if box:
+                self.close_box_and_wait(box, proc, expect_waiting=False)
+            elif proc is s.clicker:
+                s.request_close(timeout=15)
+            if proc.poll() is None:
+                for pid in {proc.pid, s.pid if proc is s.clicker else proc.pid}:
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
+                proc.wait(15)
+        # Until its windows are gone: a box of an ended program is none of the next case's.
+        end = time.time() + 15
+        while self.program_windows() and time.time() < end:
+            time.sleep(0.2)
 
     def events(self, what=None):
         """The test build's lines as (ms, what, device number, rest), those of one kind if told."""
@@ -130,27 +168,31 @@ class DeviceLoss(unittest.TestCase):
         s.click_panel(45, 72)
         self.assertFalse(s.armed_within(False), "the switch drawn off")
 
-    def wait_for_box(self, timeout):
+    def program_windows(self):
+        """The shown windows named "Clicker": the panel, and a message box of the program's."""
+        return self.desktop.xdotool("search", "--onlyvisible", "--name", "^Clicker$").split()
+
+    def wait_for_box(self, timeout, proc=None):
         """The program's message box, once it shows; None when none showed within the time."""
-        s, d = self.scene, self.desktop
+        s = self.scene
+        proc = proc or s.clicker
         end = time.time() + timeout
-        while time.time() < end:
-            ids = d.xdotool("search", "--onlyvisible", "--name", "^Clicker$").split()
-            boxes = [w for w in ids if w != s.panel]
+        while True:
+            boxes = [w for w in self.program_windows() if proc is not s.clicker or w != s.panel]
             if boxes:
                 return boxes[0]
-            if s.clicker.poll() is not None:
+            if proc.poll() is not None or time.time() >= end:
                 return None
             time.sleep(0.2)
-        return None
 
-    def close_box_and_wait(self, box, proc=None):
+    def close_box_and_wait(self, box, proc=None, expect_waiting=True):
         """Closes the box as a user does, with Return, and the program's status once it ends; None
         if it has not ended within a hang's bound. On a busy machine the key can come before the
         box takes it, so it is pressed again while the box stays."""
         proc = proc or self.scene.clicker
         time.sleep(1.0)
-        self.assertIsNone(proc.poll(), "the program waits for the box to be closed")
+        if expect_waiting:
+            self.assertIsNone(proc.poll(), "the program waits for the box to be closed")
         deadline = time.time() + 15
         while time.time() < deadline:
             try:
@@ -164,17 +206,8 @@ class DeviceLoss(unittest.TestCase):
                 pass
         return None
 
-    def restart(self):
-        s = self.scene
-        if s.clicker.poll() is None:
-            self.assertEqual(s.request_close(), 0)
-        s.output.clear()
-        s.start_program(ARGS.clicker)
-        self.wait_for("device", 1)
-
     def test_01_the_panel_comes_back(self):
         s, d = self.scene, self.desktop
-        self.wait_for("device", 1)
         self.assertFalse(s.armed())
         self.lose_device("F12")
         self.wait_for("lost", 1)
@@ -271,7 +304,6 @@ class DeviceLoss(unittest.TestCase):
     def test_07_a_card_that_comes_back_while_warp_cannot_be_made(self):
         # Two hardware devices lost before a frame send the attempts to WARP, which cannot be made:
         # the same attempt tries the hardware, which works again.
-        self.restart()
         n = self.made()
         self.lose_device("F5")
         self.wait_for("lost", n)
@@ -287,7 +319,6 @@ class DeviceLoss(unittest.TestCase):
         # No device can be made any more while the user holds the button over the game: the click
         # thread stops, with the release of a click under way, before the box waits for the user.
         s, d = self.scene, self.desktop
-        self.restart()
         self.assertTrue(s.set_armed(True), "armed")
         n = self.made()
         self.lose_device("F11")
@@ -318,6 +349,7 @@ class DeviceLoss(unittest.TestCase):
         proc = subprocess.Popen(["wine", ARGS.clicker], env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, text=True)
         d.procs.append(proc)
+        self.others.append(proc)
         box = d.find_window("Clicker", timeout=60)
         self.assertEqual(self.close_box_and_wait(box, proc), 1)
         out, _ = proc.communicate(timeout=15)
