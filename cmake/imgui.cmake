@@ -46,7 +46,9 @@ if(WIN32)
   # No import of the shader compiler: the program loads it at start (src/host/windows/win32_shader_compiler.cpp).
   target_link_libraries(imgui_backend PUBLIC imgui d3d11 dxgi dwmapi gdi32)
 else()
-  find_package(SDL2 REQUIRED)
+  if(NOT CLICKER_PORTABLE)  # else cmake/sdl2.cmake's, built here
+    find_package(SDL2 REQUIRED)
+  endif()
   add_library(imgui_backend STATIC
     ${imgui_SOURCE_DIR}/backends/imgui_impl_sdl2.cpp
     ${imgui_SOURCE_DIR}/backends/imgui_impl_sdlrenderer2.cpp)

@@ -1,9 +1,44 @@
-# What a release holds, and the packages CPack makes of it: a .zip on Windows (the program, the
-# README, the changelog, the license and the third-party notices), a .deb on Linux (the program under /usr, a
-# desktop entry, and the copyright file with every license).
+# What a release holds, and the packages made of it: a .zip on Windows (the program, the README, the
+# changelog, the license and the third-party notices), a .deb and an .rpm on Linux (the program
+# under /usr, a desktop entry, and the copyright file with every license), made by CPack; and the
+# portable build's .tar.gz (one folder: the program, the same documents, the manual page, the
+# desktop entry and install.sh), made by packaging/portable_tarball.py.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CLICKER_NOTICES ${PROJECT_BINARY_DIR}/THIRD_PARTY_NOTICES.txt)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+
+if(CLICKER_PORTABLE)
+  find_library(XRES_STATIC NAMES libXRes.a REQUIRED)
+  add_custom_command(OUTPUT ${CLICKER_NOTICES}
+    COMMAND ${Python3_EXECUTABLE} ${packaging}/notices.py portable ${PROJECT_VERSION}
+            ${imgui_SOURCE_DIR}/LICENSE.txt ${CLICKER_NOTICES} ${sdl2_SOURCE_DIR}/LICENSE.txt ${XRES_STATIC}
+    DEPENDS ${packaging}/notices.py ${packaging}/notices-windows-runtime.txt ${imgui_SOURCE_DIR}/LICENSE.txt
+            ${sdl2_SOURCE_DIR}/LICENSE.txt
+    VERBATIM)
+  set(manual_page ${PROJECT_BINARY_DIR}/packaging/clicker.1)
+  configure_file(${packaging}/clicker.1.in ${manual_page} @ONLY)
+  # Every file's time is the release's date in CHANGELOG.md, whose newest release must be this one.
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py date ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                          ${PROJECT_VERSION}
+                  OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "CHANGELOG.md's newest release is not ${PROJECT_VERSION}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set(tarball ${PROJECT_BINARY_DIR}/clicker-${PROJECT_VERSION}-linux-x86_64.tar.gz)
+  add_custom_command(OUTPUT ${tarball}
+    COMMAND ${Python3_EXECUTABLE} ${packaging}/portable_tarball.py ${PROJECT_VERSION} ${release_epoch} ${tarball}
+            clicker*=$<TARGET_FILE:clicker> install.sh*=${packaging}/install.sh
+            clicker.desktop=${packaging}/clicker.desktop clicker.1=${manual_page}
+            README.md=${PROJECT_SOURCE_DIR}/README.md CHANGELOG.md=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            LICENSE=${PROJECT_SOURCE_DIR}/LICENSE THIRD_PARTY_NOTICES.txt=${CLICKER_NOTICES}
+    DEPENDS clicker ${packaging}/portable_tarball.py ${packaging}/install.sh ${packaging}/clicker.desktop
+            ${manual_page} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            ${PROJECT_SOURCE_DIR}/LICENSE ${CLICKER_NOTICES}
+    VERBATIM)
+  add_custom_target(portable_tarball ALL DEPENDS ${tarball})
+  return()
+endif()
 
 if(WIN32)
   add_custom_command(OUTPUT ${CLICKER_NOTICES}
@@ -35,10 +70,19 @@ else()
   set(manual_page ${PROJECT_BINARY_DIR}/packaging/clicker.1)
   configure_file(${packaging}/clicker.1.in ${manual_page} @ONLY)
   add_custom_command(OUTPUT ${debian_changelog}
-    COMMAND ${Python3_EXECUTABLE} ${packaging}/debian_changelog.py ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py deb ${PROJECT_SOURCE_DIR}/CHANGELOG.md
             ${PROJECT_VERSION} ${debian_changelog}
-    DEPENDS ${packaging}/debian_changelog.py ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    DEPENDS ${packaging}/changelog.py ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     VERBATIM)
+  # The same for the .rpm, as its spec's %changelog; made when the build is configured, since
+  # CPack reads the file then.
+  set(rpm_changelog ${PROJECT_BINARY_DIR}/packaging/rpm-changelog)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py rpm ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                          ${PROJECT_VERSION} ${rpm_changelog} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "CHANGELOG.md's newest release is not ${PROJECT_VERSION}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
   add_custom_command(OUTPUT ${copyright} ${changelog} ${manual}
     COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DNOTICES=${CLICKER_NOTICES}
             -DCHANGELOG=${debian_changelog} -DMANUAL=${manual_page}
@@ -56,7 +100,7 @@ else()
   install(FILES ${copyright} ${changelog} ${CLICKER_NOTICES} ${PROJECT_SOURCE_DIR}/README.md
           DESTINATION share/doc/clicker)
 
-  set(CPACK_GENERATOR DEB)
+  set(CPACK_GENERATOR DEB RPM)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES TRUE)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -68,6 +112,24 @@ else()
 window, Clicker sends that window presses and releases with a randomised,
 human-like rhythm around the chosen rate. A small panel arms it, sets the
 rate and binds a hotkey. X11 only.")
+
+  # The .rpm holds the same files; rpm finds what it requires (the libraries' sonames) itself.
+  set(CPACK_RPM_FILE_NAME clicker-${PROJECT_VERSION}.x86_64.rpm)
+  set(CPACK_RPM_PACKAGE_RELEASE 1)
+  set(CPACK_RPM_PACKAGE_ARCHITECTURE x86_64)
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_GROUP "Amusements/Games")
+  set(CPACK_RPM_PACKAGE_SUMMARY "Auto-clicker for the game window")
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+  set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+  # rpmbuild strips and compresses nothing more, and adds no /usr/lib/.build-id links: the files are
+  # the ones CPack gives the .deb.
+  set(CPACK_RPM_SPEC_MORE_DEFINE "%define _build_id_links none\n%define __os_install_post %{nil}\n%define debug_package %{nil}\n%define packager ${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
+  set(CPACK_RPM_PACKAGE_AUTOREQ ON)
+  set(CPACK_RPM_PACKAGE_AUTOPROV OFF)
+  set(CPACK_RPM_CHANGELOG_FILE ${rpm_changelog})
+  # The system's folders are the system's own.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/applications /usr/share/man /usr/share/man/man1)
 endif()
 
 set(CPACK_PACKAGE_NAME clicker)

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds both programs and packages them with CPack into out/: the Windows .zip and the
-# Linux .deb. Prints each package's SHA-256.
+# Sets up, builds the programs and packages them into out/: the Windows .zip and the Linux .deb and
+# .rpm with CPack, and the portable Linux .tar.gz that the portable build makes. Prints each
+# package's SHA-256.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh linux windows
+scripts/build.sh linux linux-portable windows
 mkdir -p out
 for preset in windows linux; do
   echo "== package $preset"
   cpack --config "build/$preset/CPackConfig.cmake" -B out >/dev/null
 done
 rm -rf out/_CPack_Packages
+cp build/linux-portable/clicker-*-linux-x86_64.tar.gz out/
 echo
 echo "SHA-256:"
-(cd out && sha256sum clicker-*-win64.zip clicker_*_amd64.deb)
+(cd out && sha256sum clicker-*-win64.zip clicker_*_amd64.deb clicker-*.x86_64.rpm clicker-*-linux-x86_64.tar.gz)

@@ -6,13 +6,14 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest
   libx11-dev libxi-dev libxtst-dev libxrandr-dev libxres-dev libxkbcommon-dev libsdl2-dev libgl-dev libfontconfig-dev
+  libxext-dev libxcursor-dev libxfixes-dev libxrender-dev libxss-dev
   libglfw3-dev liblwjgl-java liblwjgl-java-jni default-jdk libgtk-3-dev
   g++-mingw-w64-x86-64-posix
   wine wine64
   xvfb xauth xdotool x11-utils x11-xserver-utils openbox dwm imagemagick python3 gnuplot-nox procps iproute2 libxss1 libxres1
   libgl1-mesa-dri fonts-dejavu-core
   sway mutter xwayland wtype dbus dbus-x11 libglib2.0-bin libglib2.0-dev libwayland-dev wayland-protocols
-  dpkg-dev lintian
+  dpkg-dev lintian rpm rpmlint cpio mmdebstrap
   clang-tidy
 )
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds everything from scratch where needed, and runs every test: natively, under
-# AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer, and the Windows build
-# under Wine. X11 and Wine tests run on a private Xvfb.
+# AddressSanitizer + UndefinedBehaviorSanitizer, under ThreadSanitizer, the portable Linux
+# package's, and the Windows build under Wine. X11 and Wine tests run on a private Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-presets=(linux linux-asan linux-tsan windows)
+presets=(linux linux-asan linux-tsan linux-portable windows)
 scripts/build.sh "${presets[@]}"
 
 failed=()

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The release packages, made from a build tree with CPack: their contents and version, the
-changelog in the .deb (made from CHANGELOG.md), lintian on the .deb; and, as root, the .deb
-installed on this system, started from its menu entry's command, and removed.
+changelog in the .deb and the .rpm (made from CHANGELOG.md), lintian on the .deb and rpmlint on the
+.rpm; the .rpm holds the .deb's files and requires the sonames of the libraries the program names;
+as root, the .deb installed on this system, started from its menu entry's command, and removed, and
+the .rpm installed into a scratch root with rpm and removed.
 
-usage: package_test.py deb BUILD_DIR VERSION
+usage: package_test.py linux BUILD_DIR VERSION
        package_test.py zip BUILD_DIR VERSION
 """
 
@@ -42,19 +44,20 @@ class Packages(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         run("cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.tmp.name)
-        cls.files = [f for f in os.listdir(cls.tmp.name) if f.endswith((".deb", ".zip"))]
+        cls.files = [f for f in os.listdir(cls.tmp.name) if f.endswith((".deb", ".rpm", ".zip"))]
 
     @classmethod
     def tearDownClass(cls):
         cls.tmp.cleanup()
 
-    def path(self):
-        self.assertEqual(len(self.files), 1, self.files)
-        return os.path.join(self.tmp.name, self.files[0])
+    def path(self, ending):
+        found = [f for f in self.files if f.endswith(ending)]
+        self.assertEqual(len(found), 1, self.files)
+        return os.path.join(self.tmp.name, found[0])
 
-    @unittest.skipUnless(KIND == "deb", "the Linux package")
+    @unittest.skipUnless(KIND == "linux", "the Linux packages")
     def test_deb(self):
-        deb = self.path()
+        deb = self.path(".deb")
         self.assertEqual(os.path.basename(deb), "clicker_%s_amd64.deb" % VERSION)
         listed = {line.split()[-1] for line in run("dpkg-deb", "-c", deb).splitlines()}
         files = {p for p in listed if not p.endswith("/")}
@@ -97,7 +100,7 @@ class Packages(unittest.TestCase):
             with gzip.open(os.path.join(root, "usr/share/doc/clicker/changelog.gz"), "rt", encoding="utf-8") as f:
                 changelog = f.read()
             made = os.path.join(root, "made-changelog")
-            run(sys.executable, os.path.join(SOURCE, "packaging", "debian_changelog.py"),
+            run(sys.executable, os.path.join(SOURCE, "packaging", "changelog.py"), "deb",
                 os.path.join(SOURCE, "CHANGELOG.md"), VERSION, made)
             with open(made, encoding="utf-8") as f:
                 self.assertEqual(changelog, f.read(), "the .deb's changelog is CHANGELOG.md's")
@@ -114,10 +117,81 @@ class Packages(unittest.TestCase):
         self.assertEqual(errors, [])
         self.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)
 
-    @unittest.skipUnless(KIND == "deb", "the Linux package")
+    @unittest.skipUnless(KIND == "linux", "the Linux packages")
+    def test_rpm(self):
+        rpm = self.path(".rpm")
+        self.assertEqual(os.path.basename(rpm), "clicker-%s.x86_64.rpm" % VERSION)
+        self.assertEqual(run("rpm", "-qp", "--qf", "%{NAME} %{VERSION} %{RELEASE} %{ARCH}", rpm),
+                         "clicker %s 1 x86_64" % VERSION)
+        # The .deb's files, byte for byte, with the same modes.
+        with tempfile.TemporaryDirectory() as deb_root, tempfile.TemporaryDirectory() as rpm_root:
+            run("dpkg-deb", "-x", self.path(".deb"), deb_root)
+            subprocess.run("rpm2cpio '%s' | cpio -idm --quiet" % rpm, shell=True, cwd=rpm_root, check=True)
+            contents = {}
+            for root in (deb_root, rpm_root):
+                files = {}
+                for where, _, names in os.walk(root):
+                    for name in names:
+                        path = os.path.join(where, name)
+                        with open(path, "rb") as f:
+                            files[os.path.relpath(path, root)] = (f.read(), os.stat(path).st_mode & 0o777)
+                contents[root] = files
+            self.assertEqual(sorted(contents[rpm_root]), sorted(contents[deb_root]))
+            self.assertEqual(contents[rpm_root], contents[deb_root], "the same bytes and modes")
+            program = os.path.join(rpm_root, "usr/bin/clicker")
+            needed = re.findall(r"^\s*NEEDED\s+(\S+)", run("objdump", "-p", program), re.M)
+
+        # What it requires is what rpm finds in the program: the sonames of the libraries it names,
+        # with the symbol versions it uses; no package name of any distribution's.
+        requires = run("rpm", "-qpR", rpm).split("\n")
+        requires = {r.strip() for r in requires if r.strip()}
+        sonames = {r.split("(")[0] for r in requires if not r.startswith(("rpmlib(", "rtld("))}
+        self.assertEqual(sonames, set(needed))
+        for soname in needed:
+            self.assertIn("%s()(64bit)" % soname, requires)
+
+        # The changelog is CHANGELOG.md's, as the .deb's is, newest release first.
+        with tempfile.TemporaryDirectory() as tmp:
+            made = os.path.join(tmp, "rpm-changelog")
+            run(sys.executable, os.path.join(SOURCE, "packaging", "changelog.py"), "rpm",
+                os.path.join(SOURCE, "CHANGELOG.md"), VERSION, made)
+            with open(made, encoding="utf-8") as f:
+                expected = f.read()
+        changelog = run("rpm", "-qp", "--changelog", rpm)
+        words = lambda text: text.replace("%%", "%").split()  # noqa: E731: rpm reflows nothing, but spaces
+        self.assertEqual(words(changelog), words(expected), "the .rpm's changelog is CHANGELOG.md's")
+        self.assertTrue(changelog.startswith("* ") and changelog.split("\n", 1)[0].endswith(" - %s-1" % VERSION),
+                        changelog[:80])
+        self.assertIn("- 1.0.0-1\n", changelog, "every release, back to the first")
+
+        lint = subprocess.run(["rpmlint", "-c", os.path.join(SOURCE, "packaging", "rpmlint.toml"), rpm],
+                              capture_output=True, text=True)
+        self.assertIn("0 errors, 0 warnings", lint.stdout, lint.stdout + lint.stderr)
+        self.assertEqual(lint.returncode, 0, lint.stdout + lint.stderr)
+
+    @unittest.skipUnless(KIND == "linux", "the Linux packages")
+    @unittest.skipUnless(os.geteuid() == 0, "installs files owned by root: as root only")
+    def test_rpm_installs_into_a_root_and_removes(self):
+        rpm = self.path(".rpm")
+        with tempfile.TemporaryDirectory() as root:
+            rpm_root = ["rpm", "--root", root]
+            run(*rpm_root, "--initdb")
+            # An empty root has none of the libraries the package requires: they are checked above.
+            run(*rpm_root, "-i", "--nodeps", "--noscripts", rpm)
+            self.assertEqual(run(*rpm_root, "-q", "clicker").strip(), "clicker-%s-1.x86_64" % VERSION)
+            files = [f for f in run(*rpm_root, "-ql", "clicker").split() if f]
+            self.assertIn("/usr/bin/clicker", files)
+            self.assertTrue(os.access(os.path.join(root, "usr/bin/clicker"), os.X_OK))
+            self.assertEqual(run(*rpm_root, "-q", "--changelog", "clicker"), run("rpm", "-qp", "--changelog", rpm))
+            run(*rpm_root, "-e", "--noscripts", "clicker")
+            left = [f for f in files if os.path.isfile(os.path.join(root, f.lstrip("/")))]
+            self.assertEqual(left, [], "files left behind once removed")
+            self.assertNotEqual(subprocess.run([*rpm_root, "-q", "clicker"], capture_output=True).returncode, 0)
+
+    @unittest.skipUnless(KIND == "linux", "the Linux packages")
     @unittest.skipUnless(os.geteuid() == 0, "installs on this system: as root only")
     def test_deb_installs_starts_and_removes(self):
-        deb = self.path()
+        deb = self.path(".deb")
         already = subprocess.run(["dpkg-query", "-W", "clicker"], capture_output=True).returncode == 0
         if already:
             self.skipTest("a clicker package is installed here already")
@@ -157,7 +231,7 @@ class Packages(unittest.TestCase):
 
     @unittest.skipUnless(KIND == "zip", "the Windows package")
     def test_zip(self):
-        path = self.path()
+        path = self.path(".zip")
         top = "clicker-%s-win64/" % VERSION
         self.assertEqual(os.path.basename(path), top[:-1] + ".zip")
         with zipfile.ZipFile(path) as z:

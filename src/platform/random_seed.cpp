@@ -2,6 +2,11 @@
 
 #include <chrono>
 #include <random>
+#include <stdexcept>
+
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -30,8 +35,17 @@ uint32_t SeedOrFallback(const std::function<uint32_t()>& source) {
 
 uint32_t RandomSeed() {
     return SeedOrFallback([] {
+#ifdef __linux__
+        // The kernel's source, asked directly: the C++ runtime's random_device would read it through
+        // arc4random where glibc has one (2.36 on), and the portable program runs on older ones.
+        uint32_t value = 0;
+        if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+            throw std::runtime_error("getrandom failed");
+        return value;
+#else
         std::random_device device;
         return static_cast<uint32_t>(device());
+#endif
     });
 }
 

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the Debian changelog of the package from CHANGELOG.md: one entry per release, newest
-first, each change a bullet that names its platform ("Linux: ...") as the user-facing changelog
-groups them. Fails where the newest release is not the version being built, so that the two
-cannot drift.
+"""Writes a package's changelog from CHANGELOG.md: one entry per release, newest first, each
+change a bullet that names its platform ("Linux: ...") as the user-facing changelog groups them;
+in Debian's format for the .deb, or as an RPM spec's %changelog for the .rpm. Fails where the
+newest release is not the version being built, so that the two cannot drift. With "date", prints
+the release's date as seconds since 1970 (00:00 UTC): the time that the portable package's files
+carry.
 
-usage: debian_changelog.py CHANGELOG.md VERSION OUT
+usage: changelog.py deb|rpm CHANGELOG.md VERSION OUT
+       changelog.py date CHANGELOG.md VERSION
 """
 
 import datetime
@@ -38,15 +41,20 @@ def plain(text):
     return re.sub(r"[`*]", "", text)
 
 
+def bullets(changes):
+    """Each change as one line of plain text, its platform named."""
+    for section, change in changes:
+        if section not in (None, "Both"):
+            first = change.split()[0]
+            change = "%s: %s" % (section, change if first.isupper() and len(first) > 1 else change[0].lower() + change[1:])
+        yield plain(change)
+
+
 def debian(found):
     entries = []
     for version, date, changes in found:
         lines = ["clicker (%s) unstable; urgency=medium" % version, ""]
-        for section, change in changes:
-            if section not in (None, "Both"):
-                first = change.split()[0]
-                change = "%s: %s" % (section, change if first.isupper() and len(first) > 1 else change[0].lower() + change[1:])
-            text = plain(change)
+        for text in bullets(changes):
             lines += textwrap.wrap(text, 76, initial_indent="  * ", subsequent_indent="    ")
         stamp = datetime.datetime(date.year, date.month, date.day, 12, tzinfo=datetime.timezone.utc)
         lines += ["", " -- %s  %s" % (AUTHOR, stamp.strftime("%a, %d %b %Y %H:%M:%S +0000")), ""]
@@ -54,14 +62,29 @@ def debian(found):
     return "\n".join(entries)
 
 
+def rpm(found):
+    # A % in a change would be a macro to rpmbuild: doubled, it stands for itself.
+    entries = []
+    for version, date, changes in found:
+        lines = ["* %s %s - %s-1" % (date.strftime("%a %b %d %Y"), AUTHOR, version)]
+        for text in bullets(changes):
+            lines += textwrap.wrap(text.replace("%", "%%"), 76, initial_indent="- ", subsequent_indent="  ")
+        entries.append("\n".join(lines) + "\n")
+    return "\n".join(entries)
+
+
 def main():
-    source, version, out = sys.argv[1:4]
+    kind, source, version = sys.argv[1:4]
     with open(source, encoding="utf-8") as f:
         found = releases(f.read())
     if not found or found[0][0] != version:
         sys.exit("%s: the newest release is %s, the build is %s" % (source, found[0][0] if found else "none", version))
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(debian(found))
+    if kind == "date":
+        date = found[0][1]
+        print(int(datetime.datetime(date.year, date.month, date.day, tzinfo=datetime.timezone.utc).timestamp()))
+        return
+    with open(sys.argv[4], "w", encoding="utf-8") as f:
+        f.write({"deb": debian, "rpm": rpm}[kind](found))
 
 
 if __name__ == "__main__":
