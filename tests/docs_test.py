@@ -36,7 +36,8 @@ class Documents(unittest.TestCase):
 
     def test_the_readme_names_this_version(self):
         readme = read("README.md")
-        for name in ("clicker-%s-win64.zip" % VERSION, "clicker_%s_amd64.deb" % VERSION):
+        for name in ("clicker-%s-win64.zip" % VERSION, "clicker_%s_amd64.deb" % VERSION,
+                     "clicker-%s.x86_64.rpm" % VERSION, "clicker-%s-linux-x86_64.tar.gz" % VERSION):
             self.assertIn(name, readme)
         other = set(re.findall(r"clicker[-_](\d+\.\d+\.\d+)", readme)) - {VERSION}
         self.assertEqual(other, set(), "the README names another version's packages")
