@@ -13,7 +13,9 @@ for preset in windows linux; do
   cpack --config "build/$preset/CPackConfig.cmake" -B out >/dev/null
 done
 rm -rf out/_CPack_Packages
-cp build/linux-portable/clicker-*-linux-x86_64.tar.gz out/
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/linux/CMakeCache.txt)
+cp "build/linux-portable/clicker-$version-linux-x86_64.tar.gz" out/
 echo
 echo "SHA-256:"
-(cd out && sha256sum clicker-*-win64.zip clicker_*_amd64.deb clicker-*.x86_64.rpm clicker-*-linux-x86_64.tar.gz)
+(cd out && sha256sum "clicker-$version-win64.zip" "clicker_${version}_amd64.deb" "clicker-$version.x86_64.rpm" \
+  "clicker-$version-linux-x86_64.tar.gz")
