@@ -7,24 +7,34 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CLICKER_NOTICES ${PROJECT_BINARY_DIR}/THIRD_PARTY_NOTICES.txt)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 
+# packaging/changelog.py run as the build is configured (CHANGELOG.md's newest release must be this
+# version), its output in out: what CPack and the file times read then.
+function(changelog_at_configure out)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py ${ARGN}
+                  OUTPUT_VARIABLE printed OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "CHANGELOG.md's newest release is not ${PROJECT_VERSION}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set(${out} "${printed}" PARENT_SCOPE)
+endfunction()
+
+if(NOT WIN32)
+  # The manual page carries the version.
+  set(manual_page ${PROJECT_BINARY_DIR}/packaging/clicker.1)
+  configure_file(${packaging}/clicker.1.in ${manual_page} @ONLY)
+endif()
+
 if(CLICKER_PORTABLE)
-  find_library(XRES_STATIC NAMES libXRes.a REQUIRED)
+  # XRES_STATIC: the static X-Resource that src/CMakeLists.txt links in.
   add_custom_command(OUTPUT ${CLICKER_NOTICES}
     COMMAND ${Python3_EXECUTABLE} ${packaging}/notices.py portable ${PROJECT_VERSION}
             ${imgui_SOURCE_DIR}/LICENSE.txt ${CLICKER_NOTICES} ${sdl2_SOURCE_DIR}/LICENSE.txt ${XRES_STATIC}
     DEPENDS ${packaging}/notices.py ${packaging}/notices-windows-runtime.txt ${imgui_SOURCE_DIR}/LICENSE.txt
             ${sdl2_SOURCE_DIR}/LICENSE.txt
     VERBATIM)
-  set(manual_page ${PROJECT_BINARY_DIR}/packaging/clicker.1)
-  configure_file(${packaging}/clicker.1.in ${manual_page} @ONLY)
-  # Every file's time is the release's date in CHANGELOG.md, whose newest release must be this one.
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py date ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-                          ${PROJECT_VERSION}
-                  OUTPUT_VARIABLE release_epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "CHANGELOG.md's newest release is not ${PROJECT_VERSION}")
-  endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  # Every file's time is the release's date in CHANGELOG.md.
+  changelog_at_configure(release_epoch date ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION})
   set(tarball ${PROJECT_BINARY_DIR}/clicker-${PROJECT_VERSION}-linux-x86_64.tar.gz)
   add_custom_command(OUTPUT ${tarball}
     COMMAND ${Python3_EXECUTABLE} ${packaging}/portable_tarball.py ${PROJECT_VERSION} ${release_epoch} ${tarball}
@@ -65,24 +75,17 @@ else()
     DEPENDS ${packaging}/notices.py clicker ${imgui_SOURCE_DIR}/LICENSE.txt
     VERBATIM)
   # The Debian changelog is made from the user's (CHANGELOG.md), whose newest release must be this
-  # version; the manual page carries the version too.
+  # version.
   set(debian_changelog ${PROJECT_BINARY_DIR}/packaging/changelog)
-  set(manual_page ${PROJECT_BINARY_DIR}/packaging/clicker.1)
-  configure_file(${packaging}/clicker.1.in ${manual_page} @ONLY)
   add_custom_command(OUTPUT ${debian_changelog}
     COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py deb ${PROJECT_SOURCE_DIR}/CHANGELOG.md
             ${PROJECT_VERSION} ${debian_changelog}
     DEPENDS ${packaging}/changelog.py ${PROJECT_SOURCE_DIR}/CHANGELOG.md
     VERBATIM)
-  # The same for the .rpm, as its spec's %changelog; made when the build is configured, since
-  # CPack reads the file then.
+  # The same for the .rpm, as the %changelog section of its build recipe; made when the build is
+  # configured, since CPack reads the file then.
   set(rpm_changelog ${PROJECT_BINARY_DIR}/packaging/rpm-changelog)
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py rpm ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-                          ${PROJECT_VERSION} ${rpm_changelog} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "CHANGELOG.md's newest release is not ${PROJECT_VERSION}")
-  endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  changelog_at_configure(unused rpm ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION} ${rpm_changelog})
   add_custom_command(OUTPUT ${copyright} ${changelog} ${manual}
     COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DNOTICES=${CLICKER_NOTICES}
             -DCHANGELOG=${debian_changelog} -DMANUAL=${manual_page}

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes a package's changelog from CHANGELOG.md: one entry per release, newest first, each
 change a bullet that names its platform ("Linux: ...") as the user-facing changelog groups them;
-in Debian's format for the .deb, or as an RPM spec's %changelog for the .rpm. Fails where the
-newest release is not the version being built, so that the two cannot drift. With "date", prints
-the release's date as seconds since 1970 (00:00 UTC): the time that the portable package's files
-carry.
+in Debian's format for the .deb, or as the %changelog section of the .rpm's build recipe. Fails
+where the newest release is not the version being built, so that the two cannot drift. With
+"date", prints the release's date as seconds since 1970 (00:00 UTC): the time that the portable
+package's files carry.
 
 usage: changelog.py deb|rpm CHANGELOG.md VERSION OUT
        changelog.py date CHANGELOG.md VERSION

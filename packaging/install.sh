@@ -23,7 +23,7 @@ case "${1:-}" in
         ;;
 esac
 
-# The program's path as the Exec key's one argument, quoted as the desktop entry specification says:
+# The program's path as the Exec key's one argument, quoted by freedesktop.org's desktop entry rules:
 # in double quotes, with ", `, $ and \ escaped by a backslash; then each backslash doubled, since the
 # key's value is an escaped string itself; a % doubled, which would begin a field code.
 program=$(printf '%s/clicker' "$here" | sed -e 's/\\/\\\\\\\\/g' -e 's/["`$]/\\\\&/g' -e 's/%/%%/g')

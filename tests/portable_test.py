@@ -52,7 +52,7 @@ def run(*cmd, **kw):
 
 
 def desktop_exec(value):
-    """The program a desktop entry's Exec value names, unquoted as the specification says: the
+    """The program a desktop entry's Exec value names, unquoted by freedesktop.org's rules: the
     string's escapes first, then the quoted argument's, then %% for %."""
     unescaped = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(m.group(1), m.group(1)),
                        value)
