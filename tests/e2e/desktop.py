@@ -394,6 +394,26 @@ class Log:
 
 
 
+class SceneCase(unittest.TestCase):
+    """Cases that share one Scene: make_scene() makes it before the first, and it is closed after
+    the last."""
+    scene = None
+
+    @classmethod
+    def make_scene(cls):
+        raise NotImplementedError
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scene = cls.make_scene()
+        cls.desktop, cls.log = cls.scene.desktop, cls.scene.log
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.scene:
+            cls.scene.close()
+
+
 class Scene:
     """The program next to a logging game window (of class "LWJGL" unless told otherwise) and
     another window, on a private desktop; under Wine when a prefix is given (all three are then

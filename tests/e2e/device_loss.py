@@ -25,12 +25,11 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import (  # noqa: E402
     PANEL_FILL, WINDOW_BG,
-    Scene, close_to, run_tests)
+    Scene, SceneCase, close_to, run_tests)
 
 ARGS = None
 
@@ -48,18 +47,10 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-class DeviceLoss(unittest.TestCase):
-    scene = None
-
+class DeviceLoss(SceneCase):
     @classmethod
-    def setUpClass(cls):
-        cls.scene = Scene(ARGS.clicker, ARGS.game, ARGS.wine, read_output=True)
-        cls.desktop = cls.scene.desktop
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.scene:
-            cls.scene.close()
+    def make_scene(cls):
+        return Scene(ARGS.clicker, ARGS.game, ARGS.wine, read_output=True)
 
     # Each case has a program of its own, and ends what it started whatever its result: a program
     # or a message box left behind would be the next case's.

@@ -13,32 +13,26 @@ import os
 import statistics
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import (  # noqa: E402
     PANEL_FILL, PANEL_OUTLINE, SLIDER_FILL, SLIDER_TRACK, STATUS_BLATANT, STATUS_LEGIT, WINDOW_BG,
-    Scene, close_to, run_tests)
+    Scene, SceneCase, close_to, run_tests)
 
 ARGS = None
 
 STATUS_REGION = (35, 168, 200, 22)  # clear of the credit line
 
 
-class EndToEnd(unittest.TestCase):
-    scene = None
+class EndToEnd(SceneCase):
+    @classmethod
+    def make_scene(cls):
+        return Scene(ARGS.clicker, ARGS.game, ARGS.wine)
 
     @classmethod
     def setUpClass(cls):
-        cls.scene = Scene(ARGS.clicker, ARGS.game, ARGS.wine)
-        cls.desktop = cls.scene.desktop
-        cls.log = cls.scene.log
+        super().setUpClass()
         cls.panel, cls.game, cls.other = cls.scene.panel, cls.scene.game, cls.scene.other
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.scene:
-            cls.scene.close()
 
     # helpers
 

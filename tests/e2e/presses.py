@@ -16,29 +16,19 @@ import os
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Scene, run_tests  # noqa: E402
+from desktop import Scene, SceneCase, run_tests  # noqa: E402
 
 ARGS = None
 
 PANEL_EMPTY_SPOT = (320, 150)  # on the panel, clear of every widget and of the drag strip
 
 
-class Presses(unittest.TestCase):
-    scene = None
-
+class Presses(SceneCase):
     @classmethod
-    def setUpClass(cls):
-        cls.scene = Scene(ARGS.clicker, ARGS.game, ARGS.wine)
-        cls.desktop = cls.scene.desktop
-        cls.log = cls.scene.log
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.scene:
-            cls.scene.close()
+    def make_scene(cls):
+        return Scene(ARGS.clicker, ARGS.game, ARGS.wine)
 
     def setUp(self):
         self.assertTrue(self.scene.set_armed(True) or self.scene.armed_within(True), "armed")
