@@ -25,7 +25,7 @@
 #include "platform/platform.h"
 #include "platform/x11/process_libraries.h"
 #include "platform/virtual_keys.h"
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 
 namespace {
 

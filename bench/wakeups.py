@@ -3,8 +3,11 @@
 
 The program beside the logging game window and another window on a private X display with
 openbox, the panel in view, armed, F8 bound, the button up: for SECONDS each, with no input at
-all, with the mouse moving over the other window (through the input device), and with typing in
-the other window, each thread's wake-ups a second (its voluntary context switches, as the kernel
+all, with the mouse moving over the other window (through the input device), with typing in
+the other window, and while the desktop around it moves (another window's title changing 60 times
+a second, the game's own title so, another window moved and restacked 60 times a second as a drag
+does, the wheel turned over another window 20 notches a second, a synthetic ConfigureNotify sent to
+a listed window every second as some panels do), each thread's wake-ups a second (its voluntary context switches, as the kernel
 counts them) and CPU, and the process's CPU. Then the first click after the user's press, over
 HOLDS presses over the game window: from the moment the press is made (XTest, stamped on the
 steady clock just before) to the first posted press the game stamps on the same clock: median
@@ -60,6 +63,78 @@ def sample(pid, seconds, during):
     after = threads(pid)
     return {t: (after[t][0], (after[t][1] - before[t][1]) / wall * 100, (after[t][2] - before[t][2]) / wall)
             for t in after if t in before}
+
+
+class Stirrer:
+    """What moves on a desktop around the program, made on a connection of the benchmark's own: a
+    window's title rewritten as a program that shows its frame rate there does, a window moved and
+    restacked as a drag does, the wheel turned, a synthetic ConfigureNotify sent as a panel does."""
+
+    def __init__(self, display_name):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        x = self.x11
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+        x.XMoveWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int]
+        x.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XLowerWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = x.XOpenDisplay(display_name.encode())
+        self.net_wm_name = x.XInternAtom(self.display, b"_NET_WM_NAME", 0)
+        self.utf8 = x.XInternAtom(self.display, b"UTF8_STRING", 0)
+
+    def _every(self, seconds, hz, step):
+        end, i = time.time() + seconds, 0
+        while time.time() < end:
+            step(i)
+            self.x11.XSync(self.display, 0)
+            i += 1
+            time.sleep(1.0 / hz)
+
+    def retitle(self, window, seconds, hz=60):
+        def step(i):
+            title = ("Window - %d FPS" % (50 + i % 20)).encode()
+            for prop, kind in ((self.net_wm_name, self.utf8), (39, 31)):  # _NET_WM_NAME, WM_NAME as STRING
+                self.x11.XChangeProperty(self.display, int(window), prop, kind, 8, 0, title, len(title))
+        self._every(seconds, hz, step)
+
+    def drag(self, window, x, y, seconds, hz=60):
+        def step(i):
+            self.x11.XMoveWindow(self.display, int(window), x + i % 40, y + i % 30)
+            (self.x11.XRaiseWindow if i % 2 else self.x11.XLowerWindow)(self.display, int(window))
+        self._every(seconds, hz, step)
+
+    def wheel(self, seconds, hz=20):
+        def step(i):
+            button = 4 if i % 10 < 5 else 5
+            self.xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
+            self.xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
+        self._every(seconds, hz, step)
+
+    def configure_notices(self, window, seconds, hz=1):
+        event = (ctypes.c_long * 24)()
+        fields = (ctypes.c_int * 48).from_buffer(event)
+        def step(_):
+            # XConfigureEvent: type, serial, send_event, display, event, window, x, y, w, h, border,
+            # above, override_redirect; the server sets what a sender may not.
+            ctypes.memset(event, 0, ctypes.sizeof(event))
+            fields[0] = 22  # ConfigureNotify
+            event[4] = event[5] = int(window)
+            fields[12], fields[13], fields[14], fields[15] = 900, 40, 250, 200
+            self.x11.XSendEvent(self.display, int(window), 0, 1 << 17, event)  # StructureNotifyMask
+        self._every(seconds, hz, step)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 class Presser:
@@ -158,11 +233,19 @@ def main():
         d.xdotool("mouseup", 1)
         click_thread = max((t for t in clicking if t != scene.pid), key=lambda t: clicking[t][2])
 
+        stir = Stirrer(d.env["DISPLAY"])
+        cases = [("no input", at_rest), ("the mouse moving over another window", mouse_moving),
+                 ("typing in another window", typing),
+                 ("another window retitled 60 times a second", lambda s: stir.retitle(scene.other, s)),
+                 ("the game window retitled 60 times a second", lambda s: stir.retitle(scene.game, s)),
+                 ("another window moved and restacked 60 times a second", lambda s: stir.drag(scene.other, ox, oy, s)),
+                 ("the wheel over another window, 20 notches a second", stir.wheel),
+                 ("a synthetic ConfigureNotify to a listed window every second",
+                  lambda s: stir.configure_notices(scene.other, s))]
         print("| %.0f s each, armed, F8 bound, button up | thread | wake-ups/s | CPU (%% of one core) |"
               % args.seconds)
         print("|---|---|---|---|")
-        for name, during in (("no input", at_rest), ("the mouse moving over another window", mouse_moving),
-                             ("typing in another window", typing)):
+        for name, during in cases:
             away()
             got = sample(scene.pid, args.seconds, during)
             panel, clicker = got.get(scene.pid), got.get(click_thread)
@@ -174,6 +257,7 @@ def main():
                 if v:
                     print("| %s | %s | %.1f | %.2f %% |" % (name, thread, v[2], v[1]))
             print("| %s | all | %.1f | %.2f %% |" % (name, total, sum(v[1] for v in got.values())))
+        stir.close()
 
         # The first click after the user's press, on the steady clock the Linux game window stamps
         # with (under Wine the game's clock is Windows' own).

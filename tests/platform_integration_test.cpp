@@ -16,7 +16,7 @@
 #ifndef _WIN32
 #include <cstdlib>
 
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 #endif
 
 namespace {
@@ -306,29 +306,51 @@ TEST_F(Desktop, APressOnAnotherWindowStartsNoClicks) {
 
 TEST_F(Desktop, ThePrimaryButtonIsTheOneTheUserSet) {
     // Swapped for a left-handed user: the physical right button is the primary one, which the game
-    // reads as its left button, and so does the clicker; the physical left clicks nothing.
+    // reads as its left button, and so does the clicker; the physical left clicks nothing. On X11
+    // the swap may be in the core mapping or in the device's own map, which the server applies
+    // first: both swapped is no swap at all.
     const Platform::Window game = Window("LWJGL", "game", 100);
     TestDesktop::Focus(game);
-    TestDesktop::SwapButtons(true);
     State::enabled = true;
     StartClicker();
+    struct Swap {
+        const char* how;
+        bool core, device;
+    };
+    std::vector<Swap> swaps = {{"the system's setting (the pointer's mapping on X11)", true, false}};
+#ifndef _WIN32
+    swaps.push_back({"the device's own map", false, true});
+    swaps.push_back({"the device's own map and the pointer's mapping, each undoing the other", true, true});
+#endif
     struct Case {
         const char* what;
-        int physical;
-        bool clicks;
+        bool right;  // the physical right button held, else the left
     };
-    const Case cases[] = {{"the primary (the physical right) held", Vk::RButton, true},
-                          {"the secondary (the physical left) held", Vk::LButton, false}};
-    for (const Case& c : cases) {
-        HoldLeftButtonWith(game, c.physical);
-        EXPECT_EQ(Platform::IsKeyDown(Vk::LButton), c.clicks) << c.what << ": the primary reads as down";
-        const size_t posted = Posted(TestDesktop::Pump(600));
-        if (c.clicks) EXPECT_GE(posted, 4u) << c.what;
-        else EXPECT_EQ(posted, 0u) << c.what;
-        TestDesktop::SetButton(c.physical, false);
-        TestDesktop::Pump(200);
+    const Case cases[] = {{"the physical right held", true}, {"the physical left held", false}};
+    for (const Swap& swap : swaps) {
+        TestDesktop::SwapButtons(swap.core);
+#ifndef _WIN32
+        TestDesktop::SwapDeviceButtons(swap.device);
+#endif
+        TestDesktop::Pump(100);
+        const bool rightIsPrimary = swap.core != swap.device;
+        for (const Case& c : cases) {
+            const std::string what = std::string(swap.how) + ", " + c.what;
+            const int physical = c.right ? Vk::RButton : Vk::LButton;
+            const bool clicks = c.right == rightIsPrimary;
+            HoldLeftButtonWith(game, physical);
+            EXPECT_EQ(Platform::IsKeyDown(Vk::LButton), clicks) << what << ": the primary reads as down";
+            const size_t posted = Posted(TestDesktop::Pump(600));
+            if (clicks) EXPECT_GE(posted, 4u) << what;
+            else EXPECT_EQ(posted, 0u) << what;
+            TestDesktop::SetButton(physical, false);
+            TestDesktop::Pump(200);
+        }
     }
     TestDesktop::SwapButtons(false);
+#ifndef _WIN32
+    TestDesktop::SwapDeviceButtons(false);
+#endif
 }
 
 TEST(RandomSeed, FallsBackWhenTheSourceFails) {

@@ -50,9 +50,11 @@ void SleepMs(int ms);
 // starts again after it) and long (no game window, or it is behind). On Windows they sleep ms, 2
 // and 100, since the system-wide key state sends nothing short of registering for raw input.
 // Where the window system says when what an idle waits for changes (X11: the layer's events), an
-// idle waits for that instead: a key or button going down or up, the focus or the windows
-// changing, WakeClickThread, or a bound where a state changes with no event. Whatever wakes it,
-// the thread's next pass looks again.
+// idle waits for that instead: something the next pass reads changing (the primary button or the
+// hotkey going down or up, who holds the keyboard, the window in front, what a lookup finds),
+// WakeClickThread, or a bound where a state changes with no event. What changes none of it (a
+// title, a window moved, another key, the wheel) does not end it. Once it ends, the thread's next
+// pass looks again.
 enum class Idle { Short, Long };
 void IdleWait(Idle idle, int ms);
 

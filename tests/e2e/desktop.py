@@ -8,6 +8,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
@@ -96,6 +97,8 @@ class _XEvent(ctypes.Union):
 
 
 _CLIENT_MESSAGE = 33
+_SUBSTRUCTURE_REDIRECT = 1 << 20
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
 
 class _ScreenSaverInfo(ctypes.Structure):
@@ -134,6 +137,9 @@ def _xlib():
     x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSetErrorHandler.restype = ctypes.c_void_p
     return x11
 
 
@@ -185,18 +191,52 @@ class Desktop:
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         self.env.pop("XDG_RUNTIME_DIR", None)
         self.env.update(extra_env or {})
-        self.procs.append(self.start([wm] + (["--sm-disable"] if wm == "openbox" else []),
-                                     stderr=subprocess.DEVNULL))
-        # Windows mapped while the window manager is still starting can be left unmapped. openbox
-        # announces itself with a supporting-window check; dwm only with the hints it supports.
-        prop, ready = ("_NET_SUPPORTING_WM_CHECK", "window id") if wm == "openbox" else ("_NET_SUPPORTED", "_NET_")
+        self.start_wm()
+        if resources:  # the X resources a desktop sets, Xft.dpi among them
+            subprocess.run(["xrdb", "-merge"], input=resources, text=True, env=self.env, check=True)
+
+    def start_wm(self, replace=False):
+        """Starts the window manager (again, or in place of the one running), and waits until it
+        manages the screen. twm as it comes, but for RandomPlacement, so that windows open without
+        the click that places them."""
+        cmd = [self.wm]
+        if self.wm == "openbox":
+            cmd += ["--sm-disable"] + (["--replace"] if replace else [])
+        elif self.wm == "twm":
+            rc = os.path.join(self.scratch(), "twmrc")
+            with open("/etc/X11/twm/system.twmrc") as f, open(rc, "w") as out:
+                out.write(f.read() + "\nRandomPlacement\n")
+            cmd += ["-f", rc]
+        proc = self.start(cmd, stderr=subprocess.DEVNULL)
+        self.procs.append(proc)
+        # Windows mapped while the window manager is still starting can be left unmapped: it
+        # manages the screen once it holds the root's redirection, which only one client can.
         for _ in range(200):
-            if self.run(["xprop", "-root", prop]).find(ready) >= 0:
+            if self.wm_running():
                 break
             time.sleep(0.05)
         time.sleep(0.5)
-        if resources:  # the X resources a desktop sets, Xft.dpi among them
-            subprocess.run(["xrdb", "-merge"], input=resources, text=True, env=self.env, check=True)
+        return proc
+
+    def scratch(self):
+        """A folder of the desktop's own, gone with it."""
+        if not getattr(self, "_scratch", None):
+            self._scratch = tempfile.mkdtemp(prefix="clicker-desktop-")
+        return self._scratch
+
+    def wm_running(self):
+        """Whether a client holds the root's redirection, as a window manager does (and no other)."""
+        failed = []
+        handler = _ERROR_HANDLER(lambda display, error: failed.append(1) or 0)
+        with _Connection(self.env["DISPLAY"]) as c:
+            previous = c.x11.XSetErrorHandler(handler)
+            c.x11.XSelectInput(c.display, c.x11.XDefaultRootWindow(c.display), _SUBSTRUCTURE_REDIRECT)
+            c.x11.XSync(c.display, 0)
+            c.x11.XSelectInput(c.display, c.x11.XDefaultRootWindow(c.display), 0)
+            c.x11.XSync(c.display, 0)
+            c.x11.XSetErrorHandler(ctypes.c_void_p(previous))
+        return bool(failed)
+
 
     def start(self, cmd, more_env=None, **kw):
         kw.setdefault("stdout", subprocess.DEVNULL)
@@ -242,6 +282,13 @@ class Desktop:
         raise RuntimeError("no window named %s" % name)
 
     def geometry(self, window):
+        if self.wm == "twm":
+            # xdotool counts a twm frame's title bar twice (the client's place in its frame, added
+            # to where the frame puts it): the server's own answer.
+            out = self.run(["xwininfo", "-id", str(window)])
+            value = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+            return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                    value("Height"))
         out = self.xdotool("getwindowgeometry", window)
         x, y = re.search(r"Position: (-?\d+),(-?\d+)", out).groups()
         w, h = re.search(r"Geometry: (\d+)x(\d+)", out).groups()
@@ -349,6 +396,8 @@ class Desktop:
                     p.wait(5)
                 except subprocess.TimeoutExpired:
                     p.kill()
+        if getattr(self, "_scratch", None):
+            shutil.rmtree(self._scratch, ignore_errors=True)
 
 
 class Log:

@@ -53,6 +53,11 @@ const std::vector<Received>& AllReceived();
 int64_t NowUs();
 
 #ifndef _WIN32
+// The buttons swapped for a left-handed user in the pointer device's own button map (as desktops'
+// settings do for some devices and drivers), which the server applies before the core mapping;
+// the device is the one SetButton presses through.
+void SwapDeviceButtons(bool swapped);
+
 // The window grabs the pointer and keeps it inside itself, as games do while they are played;
 // false while another client holds the pointer.
 bool ConfinePointer(Platform::Window window);

@@ -1,6 +1,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -8,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -146,6 +149,26 @@ void SwapButtons(bool swapped) {
     // The server refuses a new mapping while a button it changes is down (MappingBusy).
     for (int tries = 0; tries < 100 && XSetPointerMapping(g_display, map, count) == MappingBusy; ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XSync(g_display, False);
+}
+
+void SwapDeviceButtons(bool swapped) {
+    // The device behind XTest's presses.
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(g_display, XIAllDevices, &count);
+    int id = 0;
+    for (int i = 0; i < count && !id; ++i)
+        if (devices[i].use == XISlavePointer && std::strstr(devices[i].name, "XTEST")) id = devices[i].deviceid;
+    if (devices) XIFreeDeviceInfo(devices);
+    XDevice* device = id ? XOpenDevice(g_display, static_cast<XID>(id)) : nullptr;
+    if (!device) return;
+    unsigned char map[256];
+    const int length = XGetDeviceButtonMapping(g_display, device, map, sizeof map);
+    for (int i = 0; i < length; ++i) map[i] = static_cast<unsigned char>(i + 1);
+    if (swapped && length >= 3) std::swap(map[0], map[2]);
+    for (int tries = 0; tries < 100 && XSetDeviceButtonMapping(g_display, device, map, length) == MappingBusy; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XCloseDevice(g_display, device);
     XSync(g_display, False);
 }
 

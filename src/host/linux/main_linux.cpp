@@ -53,12 +53,16 @@ static Display* WatchVisibility(SDL_Window* window) {
     return info.info.x11.display;
 }
 
-// SDL follows raw pointer motion and buttons on the whole screen, for a relative mouse mode that
-// the panel never uses: every move of the mouse, over the game too, would wake the loop. The
-// window's own pointer events still reach it.
-static void StopRawPointerEvents(Display* x) {
+// SDL follows the root window for what the panel never uses, and every event there would wake the
+// loop: raw pointer motion and buttons on the whole screen, for a relative mouse mode (every move
+// of the mouse, over the game too), and the root's properties, for a colour profile (each list
+// the window manager rewrites as windows move and restack, the active window, a desktop's clock:
+// SDL asks the server each one's name). The window's own events still reach it.
+static void StopRootEvents(Display* x) {
+    if (!x) return;
+    XSelectInput(x, DefaultRootWindow(x), NoEventMask);
     int opcode, event, error;
-    if (!x || !XQueryExtension(x, "XInputExtension", &opcode, &event, &error)) return;
+    if (!XQueryExtension(x, "XInputExtension", &opcode, &event, &error)) return;
     unsigned char none[XIMaskLen(XI_LASTEVENT)] = {};
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof none), none};
     XISelectEvents(x, DefaultRootWindow(x), &mask, 1);
@@ -190,7 +194,7 @@ int main(int, char**) {
     SDL_ShowWindow(window);
 
     Display* xDisplay = WatchVisibility(window);
-    StopRawPointerEvents(xDisplay);
+    StopRootEvents(xDisplay);
     WindowView view;
     if (xDisplay) view.displayEvents = X11FollowDisplayChanges(xDisplay);
     double refreshPeriodMs = NextRefreshPeriodMs(RefreshPeriodMs(0), PanelRefreshRate(window, xDisplay));

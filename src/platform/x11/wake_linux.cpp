@@ -52,6 +52,8 @@ void NoteChange() {
     Signal(Made(g_clickThreadWake));
 }
 
+void PokeClickThread() { Signal(Made(g_clickThreadWake)); }
+
 uint64_t ChangesSoFar() { return g_changes.load(); }
 
 void WakeClickThread() { NoteChange(); }

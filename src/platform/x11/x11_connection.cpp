@@ -10,16 +10,20 @@
 #include "platform/platform.h"
 #include "platform/x11/wake_linux.h"
 #include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_pass_view.h"
+#include "platform/x11/x11_test_hooks.h"
 
 namespace {
 
 using X11Layer::Layer;
 using X11Layer::TheLayer;
 
-// The layer's connection reports its errors (a window gone between two requests) here and
-// carries on; anyone else's go to the handler that was there before.
-std::atomic<XErrorHandler> g_previousHandler{nullptr};
+// Every connection of the process reports its errors here, and the program carries on: an error is
+// a request that failed (mostly a window gone between two requests: another client's, which the
+// toolkit still names as a window manager quits and takes its frames away), not a lost display,
+// which the I/O error handler ends the program for. Xlib's own handler would end the process.
 std::atomic<Display*> g_layerDisplay{nullptr};
+std::atomic<unsigned long> g_otherErrors{0};
 
 int OnXError(Display* display, XErrorEvent* error) {
     if (display == g_layerDisplay.load()) {
@@ -29,8 +33,8 @@ int OnXError(Display* display, XErrorEvent* error) {
         if (error->error_code == BadWindow) TheLayer().windows.missing.push_back(error->resourceid);
         return 0;
     }
-    XErrorHandler previous = g_previousHandler.load();
-    return previous ? previous(display, error) : 0;
+    g_otherErrors.fetch_add(1, std::memory_order_relaxed);  // the panel's toolkit's
+    return 0;
 }
 bool g_opened = false;  // guarded by the layer's mutex
 
@@ -42,7 +46,7 @@ void Connect(Layer& layer, X11Layer::Mode mode) {
     layer.display = XOpenDisplay(nullptr);
     if (!layer.display) return;
     static std::once_flag once;
-    std::call_once(once, [] { g_previousHandler = XSetErrorHandler(OnXError); });
+    std::call_once(once, [] { XSetErrorHandler(OnXError); });
     g_layerDisplay = layer.display;
     layer.root = DefaultRootWindow(layer.display);
     layer.netActiveWindow = XInternAtom(layer.display, "_NET_ACTIVE_WINDOW", False);
@@ -85,6 +89,7 @@ Layer& TheLayer() {
 }
 
 int TakeInQueued(Layer& layer, unsigned long before) {
+    ChangeWatch watch(layer);
     Display* d = layer.display;
     int taken = 0;
     while (XEventsQueued(d, before ? QueuedAlready : QueuedAfterFlush) > 0) {
@@ -110,46 +115,70 @@ int TakeInQueued(Layer& layer, unsigned long before) {
                     X11Keymap::Map(d, layer.group, layer.keymap);
                 }
             }
-        } else if (event.type == MappingNotify) {
+        } else if (event.type == MappingNotify && event.xmapping.request != MappingPointer) {
             XRefreshKeyboardMapping(&event.xmapping);
             if (event.xmapping.request == MappingKeyboard) X11Keymap::Map(d, layer.group, layer.keymap);
-            if (event.xmapping.request == MappingPointer && layer.input.tracked) X11Layer::ReadButtonMap(layer);
         } else if (!X11Layer::HandleInputEvent(layer, event)) {
             X11Layer::HandleWindowEvent(layer, event);
         }
     }
-    if (taken > 0) Platform::NoteChange();
     return taken;
 }
 
-// Takes in every event that has arrived, without waiting for more. Xlib reads the connection only
-// inside its own calls, and while it waits for a reply it may take in events that then sit in its
-// queues with nothing left to read. So with no request sent since the last drain, nothing queued
-// and nothing to read, nothing is new: one poll() says so, where XPending makes two reads.
-void Drain(Layer& layer, bool readClasses) {
-    Display* d = layer.display;
-    const bool quiet = !layer.windows.listStale && XNextRequest(d) == layer.drainedAt &&
-                       XEventsQueued(d, QueuedAlready) == 0 && !Readable(d);
-    if (!quiet) {
-        X11Layer::TakeInQueued(layer, 0);
-        // The clients' focus events tell of grabs: they are followed from the moment the window
-        // manager lists a client, whoever asks the layer what, and whether or not it ever looks up
-        // a window.
-        if (layer.windows.listStale) {
-            X11Layer::FollowClientList(layer);
-            X11Layer::TakeInQueued(layer, 0);
-        }
-    }
+}  // namespace X11Layer
+
+namespace {
+
+// What the events taken in leave to be read or asked again: the client list or the active window
+// changed, a window the server says is gone, the keyboard to be asked about.
+bool Unsettled(const Layer& layer) {
+    const X11Layer::WindowState& ws = layer.windows;
+    return (ws.tracked && (ws.listStale || ws.activeStale)) || !ws.missing.empty() ||
+           X11Layer::KeyboardUnsettled(layer);
+}
+
+// Takes in what has arrived and settles what it leaves open, once: a list or an active window read
+// again, the classes due, windows gone, the keyboard asked about. A change is counted once, for all
+// of it, where a pass would see one. What the round trips of settling read into Xlib's queue is
+// taken in as the lock is released.
+void CatchUp(Layer& layer, bool readClasses) {
+    X11Layer::ChangeWatch watch(layer);
+    X11Layer::TakeInQueued(layer, 0);
+    // The clients' focus events tell of grabs: they are followed from the moment the window manager
+    // lists a client, whoever asks the layer what, and whether or not it ever looks up a window.
+    if (layer.windows.tracked && layer.windows.listStale) X11Layer::FollowClientList(layer);
+    if (layer.windows.tracked && layer.windows.activeStale) X11Layer::FollowActive(layer);
     // The classes of new clients, a few a call, so that they are known by the time a lookup comes.
     if (readClasses) X11Layer::ReadClasses(layer, X11Layer::kClassRepliesPerCall);
     X11Layer::ForgetMissing(layer);
     X11Layer::SettleKeyboard(layer);
-    layer.drainedAt = XNextRequest(d);
+    layer.drainedAt = XNextRequest(layer.display);
+}
+
+}  // namespace
+
+namespace X11Layer {
+
+// Takes in every event that has arrived, without waiting for more. Xlib reads the connection only
+// inside its own calls, and while it waits for a reply it may take in events that then sit in its
+// queues with nothing left to read. So with no request sent since the last drain, nothing queued,
+// nothing to read and nothing left open, nothing is new: one poll() says so, where XPending makes
+// two reads.
+void Drain(Layer& layer, bool readClasses) {
+    Display* d = layer.display;
+    const bool quiet = XNextRequest(d) == layer.drainedAt && XEventsQueued(d, QueuedAlready) == 0 && !Readable(d) &&
+                       !Unsettled(layer) && !(readClasses && layer.windows.classesStale);
+    if (!quiet) CatchUp(layer, readClasses);
 }
 
 void LayerMutex::unlock() {
     Layer& layer = TheLayer();
-    if (layer.display && XEventsQueued(layer.display, QueuedAlready) > 0) TakeInQueued(layer, 0);
+    if (layer.display) {
+        if (XEventsQueued(layer.display, QueuedAlready) > 0) TakeInQueued(layer, 0);
+        // Left to be settled: the click thread's idle does it before it waits again, and counts a
+        // change only where its pass would see one.
+        if (Unsettled(layer)) Platform::PokeClickThread();
+    }
     mutex.unlock();
 }
 
@@ -169,6 +198,7 @@ void Reopen(Mode mode) {
     Layer& layer = TheLayer();
     std::lock_guard<LayerMutex> lock(layer.mutex);
     if (layer.display) {
+        X11Layer::StopButtonMaps(layer);
         g_layerDisplay = nullptr;
         XCloseDisplay(layer.display);
         layer.display = nullptr;

@@ -3,8 +3,10 @@
 // no event can tell (x11_layer.h tells when). x11_keyboard_holder.cpp decides.
 #include <chrono>
 
-#include "platform/x11/wake_linux.h"
+#include "platform/x11/x11_focus.h"
+
 #include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_pass_view.h"
 
 namespace X11Layer {
 
@@ -73,12 +75,11 @@ bool GrabHeld(Layer& layer, unsigned long* serial = nullptr) {
 // those are taken in first, each in its turn, and the answer then moves the holder as it stands
 // at the answer. What the server sent after it is taken in after.
 void Ask(Layer& layer) {
+    ChangeWatch watch(layer);  // what may be in front changes with the answer
     unsigned long serial = 0;
     const bool held = GrabHeld(layer, &serial);
     TakeInQueued(layer, serial);
-    const KeyboardHolder::State before = layer.keyboard.holder;
     Move(layer, held ? Event::FoundHeld : Event::FoundFree);
-    if (!(layer.keyboard.holder == before)) Platform::NoteChange();  // what may be in front changed
 }
 
 // What a focus event of a grab's start says of its holder, by its window: FocusOut goes to the
@@ -116,11 +117,15 @@ void StartKeyboard(Layer& layer, bool track) {
     attributes.override_redirect = True;
     k.probe = XCreateWindow(layer.display, layer.root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
                             CWOverrideRedirect, &attributes);
-    ReadTops(layer);
     int revert;
     ::Window focus = 0;
     XGetInputFocus(layer.display, &focus, &revert);
     k.focusNone = focus == None;
+    // The windows at the root are followed for the pointer's crossings too, where the keyboard
+    // follows the pointer.
+    k.followsPointer = focus == PointerRoot || focus == layer.root;
+    k.pointerStale = k.followsPointer;
+    ReadTops(layer);
     // A grab that holds now began where the layer could not see it.
     if (GrabHeld(layer)) Move(layer, Event::HeldAtStart);
     k.appeared = false;
@@ -129,12 +134,15 @@ void StartKeyboard(Layer& layer, bool track) {
 bool HandleFocusEvent(Layer& layer, const XEvent& event) {
     KeyboardState& k = layer.keyboard;
     const ::Window root = layer.root;
+    // The windows at the root: with no window manager's list, each lookup walks them.
+    unsigned long& treeChanges = layer.windows.treeChanges;
     switch (event.type) {
         case CreateNotify: {
             const XCreateWindowEvent& c = event.xcreatewindow;
             if (c.parent == root && c.window != k.probe) {
                 AddTop(layer, c.window, c.override_redirect);
                 NoteMadeAtRoot(layer, c.window, c.x, c.y, c.width, c.height, c.border_width, -1);
+                ++treeChanges;
             }
             return true;
         }
@@ -142,21 +150,26 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
             if (event.xmap.event != root) return false;
             k.stirred = true;
             k.appeared = true;
+            ++treeChanges;
             return true;
         case ReparentNotify:
             if (event.xreparent.event != root) return false;
             if (event.xreparent.parent == root) AddTop(layer, event.xreparent.window, event.xreparent.override_redirect);
             else Framed(layer, event.xreparent.window);
+            ++treeChanges;
             return true;
         case DestroyNotify:
             if (event.xdestroywindow.event != root) return false;
             k.tops.erase(event.xdestroywindow.window);
+            if (k.pointerTop == event.xdestroywindow.window) k.pointerStale = true;
             ForgetFocusOf(layer, event.xdestroywindow.window);
             ForgetOwned(layer, event.xdestroywindow.window);
+            ++treeChanges;
             return true;
         case UnmapNotify:
             if (event.xunmap.event != root) return false;
             k.stirred = true;
+            ++treeChanges;
             return true;
         case ConfigureNotify:
             return event.xconfigure.event == root;
@@ -172,6 +185,7 @@ bool HandleFocusEvent(Layer& layer, const XEvent& event) {
     const XFocusChangeEvent& f = event.xfocus;
     if (f.detail == NotifyPointer) return true;  // the window under the pointer, not the focus
     k.stirred = true;
+    NoteFocusMode(layer, f);
     Event grab;
     switch (f.mode) {
         case NotifyNormal:
@@ -217,6 +231,11 @@ void NoteClientGone(Layer& layer, ::Window w) {
 
 void NoteStir(Layer& layer) { layer.keyboard.stirred = true; }
 
+bool KeyboardUnsettled(const Layer& layer) {
+    const KeyboardState& k = layer.keyboard;
+    return layer.windows.tracked && (k.stirred || k.appeared || k.pointerStale || k.pointerModeChanged);
+}
+
 void SettleKeyboard(Layer& layer) {
     KeyboardState& k = layer.keyboard;
     if (!layer.windows.tracked) return;
@@ -224,6 +243,7 @@ void SettleKeyboard(Layer& layer) {
     // while the focus is None, after anything that happened; between windows that came since the
     // last drain (the focus on one of them). The game's own ends with an event on its window.
     if (k.holder.kind != Kind::Game && ((k.focusNone && k.stirred) || k.appeared)) Ask(layer);
+    SettlePointer(layer);
     k.stirred = false;
     k.appeared = false;
 }

@@ -1,6 +1,8 @@
 // Key and button state on X11: followed from XInput 2 raw events, or queried on every call.
 #include <X11/extensions/XInput2.h>
 
+#include "platform/x11/x11_input.h"
+
 #include "platform/x11/x11_layer.h"
 
 namespace X11Layer {
@@ -82,10 +84,6 @@ void SelectRawEvents(Layer& layer) {
 
 }  // namespace
 
-void ReadButtonMap(Layer& layer) {
-    layer.input.buttonMapLength = XGetPointerMapping(layer.display, layer.input.buttonMap, 256);
-}
-
 void StartInput(Layer& layer, bool track, bool useXInput) {
     InputState& in = layer.input;
     in = InputState{};
@@ -102,7 +100,7 @@ void StartInput(Layer& layer, bool track, bool useXInput) {
     // state on, and those that came before it agree with it, since each sets a key to what it was
     // after that event.
     SelectRawEvents(layer);
-    ReadButtonMap(layer);
+    StartButtonMaps(layer);
     in.keys = QueryKeys(layer);
     in.buttons = QueryButtons(layer);
     in.tracked = true;
@@ -110,9 +108,17 @@ void StartInput(Layer& layer, bool track, bool useXInput) {
 
 bool HandleInputEvent(Layer& layer, XEvent& event) {
     InputState& in = layer.input;
-    if (!in.tracked || event.type != GenericEvent || event.xcookie.extension != in.xiOpcode) return false;
+    if (!in.tracked) return false;
+    if (HandleButtonMapEvent(layer, event)) return true;
+    if (event.type != GenericEvent || event.xcookie.extension != in.xiOpcode) return false;
     if (!XGetEventData(layer.display, &event.xcookie)) return true;
-    const int detail = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
+    if (event.xcookie.evtype == XI_HierarchyChanged) {
+        FollowNewDevices(layer, event);
+        XFreeEventData(layer.display, &event.xcookie);
+        return true;
+    }
+    const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+    const int detail = raw->detail;
     switch (event.xcookie.evtype) {
         case XI_RawKeyPress:
         case XI_RawKeyRelease:
@@ -123,9 +129,8 @@ bool HandleInputEvent(Layer& layer, XEvent& event) {
             break;
         case XI_RawButtonPress:
         case XI_RawButtonRelease: {
-            // Raw events carry the physical button; the server reports buttons after the mapping.
-            int button = detail;
-            if (button >= 1 && button <= in.buttonMapLength) button = in.buttonMap[button - 1];
+            // Raw events carry the physical button; windows get it through the maps.
+            const int button = ButtonFromDevice(layer, raw->sourceid, detail);
             if (button > 0 && button < 256) {
                 in.buttons[button] = event.xcookie.evtype == XI_RawButtonPress;
                 if (in.buttons[button]) NotePress(layer, 0, button);
@@ -138,8 +143,11 @@ bool HandleInputEvent(Layer& layer, XEvent& event) {
 }
 
 bool KeyDown(Layer& layer, int vk) {
-    if (!layer.input.tracked) return QueryKeyDown(layer, vk);
-    if (!MayBeInFront(layer)) return false;
+    return layer.input.tracked ? FollowedKeyDown(layer, vk) : QueryKeyDown(layer, vk);
+}
+
+bool FollowedKeyDown(const Layer& layer, int vk) {
+    if (vk <= 0 || vk > 255 || !MayBeInFront(layer)) return false;
     if (int button = X11Keymap::ButtonOf(vk)) return layer.input.buttons[button];
     return KeyDownIn(layer, layer.input.keys, vk);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_pass_view.h"
 
 namespace X11Layer {
 
@@ -72,12 +73,14 @@ bool HasAnyClass(Display* d, ::Window w) {
     return 0;
 }
 
-// No window manager says which window is active: the input focus decides.
+// No window manager says which window is active: the input focus decides, and where it is
+// PointerRoot or the root itself, the window under the pointer, which the keys go to.
 ::Window FocusedTopLevel(Layer& layer) {
     ::Window focus = 0;
     int revert;
     XGetInputFocus(layer.display, &focus, &revert);
-    if (focus == None || focus == PointerRoot) return 0;
+    if (focus == None) return 0;
+    if (focus == PointerRoot || focus == layer.root) return QueryClientUnderPointer(layer);
     return TopLevelOf(layer.display, layer.root, focus);
 }
 
@@ -106,25 +109,47 @@ template <class Matches, class Newer>
 
 // The active window as the window manager announced it last; 0 where it names none.
 ::Window FollowedActive(Layer& layer) {
-    WindowState& ws = layer.windows;
-    if (ws.activeStale) {
-        ws.activeStale = false;
-        ws.activePresent = ReadActive(layer, &ws.active);
-    }
-    return ws.activePresent ? ws.active : 0;
+    if (layer.windows.activeStale) FollowActive(layer);
+    return layer.windows.activePresent ? layer.windows.active : 0;
+}
+
+// The classes a pass looks up, whose answers its idle waits on (x11_pass_view.h); a test's odd
+// ones beyond a few are not followed so.
+constexpr size_t kLookedFollowed = 8;
+
+void NoteLooked(WindowState& ws, const char* className) {
+    for (const std::string& looked : ws.looked)
+        if (looked == className) return;
+    if (ws.looked.size() < kLookedFollowed) ws.looked.emplace_back(className);
 }
 
 }  // namespace
 
+void FollowActive(Layer& layer) {
+    ChangeWatch watch(layer);
+    WindowState& ws = layer.windows;
+    ws.activeStale = false;
+    ws.activePresent = ReadActive(layer, &ws.active);
+}
+
 ::Window FindClient(Layer& layer, const char* className) {
     WindowState& ws = layer.windows;
     if (!ws.tracked) return QueryClient(layer, className);
+    NoteLooked(ws, className);
     // The list and the classes are read as the events are taken in.
     if (!ws.listPresent) return FindInTree(layer, layer.root, className, 2, false);
+    if (!ws.listStacked) FollowedActive(layer);
+    return FollowedLookup(layer, className);
+}
+
+::Window FollowedLookup(const Layer& layer, const char* className) {
+    const WindowState& ws = layer.windows;
+    if (!ws.listPresent) return 0;
     if (ws.classesStale) return 0;  // not known yet: a window of the first class may be among them
     auto clientOf = [&](::Window w) { return &ws.clients.find(w)->second; };
+    const ::Window active = ws.listStacked || !ws.activePresent ? 0 : ws.active;
     return Pick(
-        ws.list, ws.listStacked, ws.listStacked ? 0 : FollowedActive(layer),
+        ws.list, ws.listStacked, active,
         [&](::Window w) { return ws.clients.count(w) && Named(*clientOf(w), className); },
         [&](::Window a, ::Window b) { return clientOf(a)->mappedAt > clientOf(b)->mappedAt; });
 }
@@ -147,7 +172,8 @@ template <class Matches, class Newer>
     LookForUnseenGrab(layer);
     if (!MayBeInFront(layer)) return 0;
     const ::Window active = FollowedActive(layer);
-    return ws.activePresent ? active : FocusedTopLevel(layer);
+    if (ws.activePresent) return active;
+    return layer.keyboard.followsPointer ? ClientUnderPointer(layer) : FocusedTopLevel(layer);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 // What made a window on X11: the X client behind it, that client's process and what it had
-// loaded, and the game libraries' own marks (x11_layer.h tells how).
-#include "platform/x11/x11_layer.h"
+// loaded, and the game libraries' own marks (x11_owner.h tells how).
+#include "platform/x11/x11_owner.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
 
 #include <cstring>
+
+#include "platform/x11/x11_layer.h"
 
 namespace X11Layer {
 

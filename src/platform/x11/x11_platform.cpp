@@ -106,7 +106,8 @@ void BeginPass() {
 
 // The idle waits only while nothing its pass read has changed since the pass began (wake_linux.h):
 // a change before the wait, taken in by the idle's own drain, by another thread's call or by a
-// round trip, is in the count; one after it wakes the poll.
+// round trip, is in the count; one after it wakes the poll. What wakes the poll and changes
+// nothing a pass reads (a title, a window moved, another key) is taken in, and the idle waits on.
 void IdleWait(Idle idle, int ms) {
     bool lookWanted = false;  // the window in front was asked for in the pass before
     for (;;) {
@@ -137,7 +138,8 @@ void IdleWait(Idle idle, int ms) {
             XFlush(layer->display);
             fds[0].fd = ConnectionNumber(layer->display);
         }  // what the drain's own round trips left queued is taken in here, and signalled
-        if (poll(fds, 2, timeoutMs) >= 0 || errno != EINTR) break;
+        const int ready = poll(fds, 2, timeoutMs);
+        if (ready == 0 || (ready < 0 && errno != EINTR)) break;  // the look is due; or a poll that fails
     }
     BeginPass();
 }

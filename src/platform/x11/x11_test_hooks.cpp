@@ -4,7 +4,7 @@
 
 #include <poll.h>
 
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 
 namespace X11Layer {
 

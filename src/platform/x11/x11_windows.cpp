@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/wake_linux.h"
+#include "platform/x11/x11_windows.h"
+
 #include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_pass_view.h"
 
 namespace X11Layer {
 
@@ -53,19 +55,21 @@ bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked) {
 
 namespace {
 
+constexpr long kClientEvents = StructureNotifyMask | FocusChangeMask;
 
-
-
-
-
-
-
-
-
-
-
-
-constexpr long kClientEvents = PropertyChangeMask | StructureNotifyMask | FocusChangeMask;
+// Whether the window manager manages the window: its WM_STATE says normal or iconic.
+bool Managed(Layer& layer, ::Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(layer.display, w, layer.windows.wmState, 0, 1, False, layer.windows.wmState,
+                                         &type, &format, &count, &after, &data) == Success &&
+                      type == layer.windows.wmState && format == 32 && count == 1;
+    const long state = read ? reinterpret_cast<const long*>(data)[0] : WithdrawnState;
+    if (data) XFree(data);
+    return state == NormalState || state == IconicState;
+}
 
 // Whether any listed client's class is still to be read.
 bool ClassesDue(const WindowState& ws) {
@@ -92,8 +96,11 @@ bool Listed(const WindowState& ws, ::Window w) {
 
 void SelectFollowed(Layer& layer, ::Window w) {
     long mask = NoEventMask;
-    if (layer.windows.clients.count(w)) mask |= kClientEvents;
-    if (layer.keyboard.tops.count(w)) mask |= FocusChangeMask;
+    auto client = layer.windows.clients.find(w);
+    if (client != layer.windows.clients.end())
+        mask |= kClientEvents | (client->second.managed ? NoEventMask : PropertyChangeMask);
+    if (layer.keyboard.tops.count(w))
+        mask |= FocusChangeMask | (layer.keyboard.followsPointer ? EnterWindowMask | LeaveWindowMask : NoEventMask);
     if (layer.keyboard.framed.count(w)) mask |= FocusChangeMask | StructureNotifyMask;
     XSelectInput(layer.display, w, mask);
 }
@@ -103,6 +110,7 @@ bool IsClient(const Layer& layer, ::Window w) { return layer.windows.clients.cou
 void FollowClientList(Layer& layer) {
     WindowState& ws = layer.windows;
     if (!ws.tracked || !ws.listStale) return;
+    ChangeWatch watch(layer);
     ws.listStale = false;
     std::vector<::Window> list;
     ws.listPresent = ReadClientList(layer, &list, &ws.listStacked);
@@ -138,13 +146,14 @@ void FollowClientList(Layer& layer) {
 void ReadClasses(Layer& layer, int budget) {
     WindowState& ws = layer.windows;
     if (!ws.classesStale) return;
+    // What a lookup finds has changed, whichever call read it.
+    ChangeWatch watch(layer);
     // One walk: the classes read while the budget lasts, and then whether any is left.
     ws.classesStale = false;
-    int read = 0;
     for (auto w = ws.list.rbegin(); w != ws.list.rend(); ++w) {
         auto it = ws.clients.find(*w);
         if (it == ws.clients.end() || it->second.classRead) continue;
-        const int cost = it->second.makerRead || !layer.owners.available ? 1 : kRepliesPerNewClient;
+        const int cost = it->second.makerRead || !layer.owners.available ? kRepliesPerClass : kRepliesPerNewClient;
         if (budget < cost) {
             ws.classesStale = true;
             break;
@@ -152,23 +161,26 @@ void ReadClasses(Layer& layer, int budget) {
         Client& client = it->second;
         client.classRead = true;
         client.hasClass = ReadClass(layer.display, *w, &client.instance, &client.cls);
-        int replies = 1;
+        // Managed, its class stays as read until it is unmapped: its properties' notices go.
+        const bool managed = Managed(layer, *w);
+        if (managed != client.managed) {
+            client.managed = managed;
+            SelectFollowed(layer, *w);
+        }
+        int replies = kRepliesPerClass;
         // What made it, once: a window's client does not change.
         if (!client.makerRead) {
             client.makerRead = true;
             client.maker = JudgeMaker(layer, *w, &replies);
         }
         budget -= replies;
-        ++read;
     }
-    // What a lookup finds has changed, whichever call read it.
-    if (read > 0) Platform::NoteChange();
 }
 
 void ForgetMissing(Layer& layer) {
     WindowState& ws = layer.windows;
     if (ws.missing.empty()) return;
-    Platform::NoteChange();
+    ChangeWatch watch(layer);
     for (::Window w : ws.missing) {
         if (ws.clients.erase(w)) NoteClientGone(layer, w);
         layer.keyboard.tops.erase(w);
@@ -183,6 +195,7 @@ void ForgetMissing(Layer& layer) {
 void StartWindows(Layer& layer, bool track) {
     layer.windows = WindowState{};
     layer.windows.listStale = track;  // nothing to read when every lookup queries the server
+    layer.windows.wmState = XInternAtom(layer.display, "WM_STATE", False);
     if (!track) return;
     // The root's children come and go as notices to the root (SubstructureNotifyMask).
     XSelectInput(layer.display, layer.root, PropertyChangeMask | FocusChangeMask | SubstructureNotifyMask);
@@ -200,8 +213,8 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
     // managers send on purpose, and property notices, which only make the layer read again, are
     // taken from anyone but the server.
     if (event.xany.send_event && event.type != ConfigureNotify && event.type != PropertyNotify) return true;
-    // The notices of the root's children, and the focus: the keyboard's.
-    if (HandleFocusEvent(layer, event)) return true;
+    // The notices of the root's children, the focus and the pointer's crossings: the keyboard's.
+    if (HandleFocusEvent(layer, event) || HandleCrossingEvent(layer, event)) return true;
     switch (event.type) {
         case PropertyNotify: {
             const XPropertyEvent& p = event.xproperty;
@@ -229,12 +242,24 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
                 c->mappedAt = ++ws.mapCount;
                 c->unmapped = false;
                 NoteStir(layer);
+                // Its class may have changed while it was withdrawn, before its notices were asked
+                // for again: read it again.
+                if (c->unwatched) {
+                    c->unwatched = false;
+                    c->classRead = false;
+                    ws.classesStale = ws.classesStale || Listed(ws, event.xmap.window);
+                }
             }
             return true;
         case UnmapNotify: {
             auto it = ws.clients.find(event.xunmap.window);
             if (it == ws.clients.end()) return true;
             NoteStir(layer);
+            if (it->second.managed) {
+                it->second.managed = false;
+                it->second.unwatched = true;
+                SelectFollowed(layer, it->first);
+            }
             if (Listed(ws, it->first)) it->second.unmapped = true;
             else StopFollowing(layer, it);  // withdrawn, and the list already left it out
             return true;
@@ -258,16 +283,6 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
     }
     return false;
 }
-
-namespace {
-
-
-}  // namespace
-
-
-
-
-
 
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY) {
     auto it = layer.windows.clients.find(window);

@@ -44,7 +44,7 @@
 
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 #include "support/test_desktop.h"
 
 namespace {

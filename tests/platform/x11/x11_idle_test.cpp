@@ -2,13 +2,16 @@
 // state that must wake the thread, on a real X server, with input made by XTest and windows and
 // the window manager's lists made by the test, whether it comes while the idle waits or lands
 // between the pass's reads and its idle (taken in by the idle's own drain, by another thread's
-// call, or by a round trip); and quiet stretches in which nothing wakes it, pointer motion among
-// them. An idle is run on a thread of its own; its end after the event is waited for up to a
+// call, or by a round trip); and quiet stretches in which nothing wakes it: the desktop around it
+// moving in every way that changes nothing a pass reads. An idle is run on a thread of its own; its end after the event is waited for up to a
 // hang's bound.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -21,7 +24,7 @@
 #include "host/program_end.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 #include "support/fresh_settings.h"
 #include "support/test_desktop.h"
 
@@ -83,14 +86,27 @@ protected:
         }
     };
 
-    // The idle goes on through a quiet stretch, during which quiet happens, then ends once wake
-    // does.
+    // What a pass of the click thread reads before its idle, with K bound: the hotkey and the
+    // button, the game window's lookups and the window in front. The idle waits on what they read.
+    static void PassReads() {
+        if (State::bindKey.load() != 0) Platform::HotkeyDown(State::bindKey.load());
+        Platform::IsKeyDown(Vk::LButton);
+        for (const char* className : kGameWindowClasses) Platform::FindTopLevelWindow(className);
+        Platform::ForegroundWindow();
+    }
+
+    // The idle after a pass goes on through a quiet stretch, during which quiet happens, then ends
+    // once wake does.
     void ExpectWokenOnlyBy(Platform::Idle idle, const std::string& what, const std::function<void()>& quiet,
                            const std::function<void()>& wake) {
         Settle();
+        PassReads();
         Running running(idle);
+        const auto began = Clock::now();
         quiet();
-        EXPECT_FALSE(running.EndsWithin(kQuiet)) << what << ": the idle ended with nothing to wake it";
+        // The whole stretch at least kQuiet, and what came last given time to be taken in.
+        const auto rest = std::max<Clock::duration>(kQuiet - (Clock::now() - began), kQuiet / 3);
+        EXPECT_FALSE(running.EndsWithin(rest)) << what << ": the idle ended with nothing to wake it";
         const auto start = Clock::now();
         wake();
         EXPECT_TRUE(running.EndsWithin(kHang)) << what << ": the idle did not end";
@@ -110,49 +126,139 @@ TEST_F(Idles, EachStateThatCanChangeTheOutcomeWakesTheThread) {
     struct Case {
         const char* what;
         Idle idle;
+        std::function<void()> before;  // the desktop the idle begins on, where it is not the fixture's
         std::function<void()> wake;
     };
+    auto noActiveWindow = [] {
+        TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {});
+        TestDesktop::MovePointer(1200, 1000);
+    };
     const std::vector<Case> cases = {
-        {"the left button down (armed, button up)", Idle::Short, [] { TestDesktop::SetButton(Vk::LButton, true); }},
-        {"the left button up again", Idle::Short, [] { TestDesktop::SetButton(Vk::LButton, false); }},
-        {"the bound key down", Idle::Short, [] { TestDesktop::SetKey('K', true); }},
-        {"the bound key up again", Idle::Short, [] { TestDesktop::SetKey('K', false); }},
-        {"Enable set from the panel", Idle::Short,
+        {"the left button down (armed, button up)", Idle::Short, Nothing,
+         [] { TestDesktop::SetButton(Vk::LButton, true); }},
+        {"the left button up again", Idle::Short, Nothing, [] { TestDesktop::SetButton(Vk::LButton, false); }},
+        {"the bound key down", Idle::Short, Nothing, [] { TestDesktop::SetKey('K', true); }},
+        {"the bound key up again", Idle::Short, Nothing, [] { TestDesktop::SetKey('K', false); }},
+        {"Enable set from the panel", Idle::Short, Nothing,
          [] {
              State::enabled = true;
              Platform::WakeClickThread();
          }},
-        {"a capture ended", Idle::Short,
+        {"a capture ended", Idle::Short, Nothing,
          [] {
              State::isBinding = false;
              Platform::WakeClickThread();
          }},
-        {"the end", Idle::Long, [] { EndProgram(0); }},
-        {"the game window raised (named active)", Idle::Long,
+        {"the end", Idle::Long, Nothing, [] { EndProgram(0); }},
+        {"the game window raised (named active)", Idle::Long, noActiveWindow,
          [this] { TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {game}); }},
-        {"a game window mapped and listed", Idle::Long,
+        {"a game window mapped and listed", Idle::Long, Nothing,
          [this] {
              late = TestDesktop::OpenWindow("GLFW30", "late", 400, 100, 200, 150);
              TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {game, late});
          }},
+        // A bare X server's focus, PointerRoot, as twm leaves it: the keys go to the window under
+        // the pointer, and with no active window named, that window is in front.
+        {"the pointer onto the game, the keyboard following it", Idle::Long, noActiveWindow,
+         [this] { TestDesktop::PointAt(game); }},
     };
+    State::bindKey = 'K';
     for (const Case& c : cases) {
-        if (std::string(c.what) == "the game window raised (named active)")
-            TestDesktop::SetRootWindowList("_NET_ACTIVE_WINDOW", {});
+        c.before();
         ExpectWokenOnlyBy(c.idle, c.what, Nothing, c.wake);
     }
 }
 
-TEST_F(Idles, PointerMotionWakesNothing) {
-    // A gaming mouse moves a thousand times a second: it is never what wakes an idle.
-    for (Platform::Idle idle : {Platform::Idle::Short, Platform::Idle::Long}) {
-        ExpectWokenOnlyBy(
-            idle, idle == Platform::Idle::Short ? "short idle, the pointer moving" : "long idle, the pointer moving",
-            [] {
-                for (int i = 0; i < 200; ++i) TestDesktop::MovePointer(600 + i % 50, 500 + i % 7);
-            },
-            [] { Platform::WakeClickThread(); });
+TEST_F(Idles, ADesktopThatMovesWakesNothingAPassReads) {
+    // What goes on around a clicker at rest, armed with a hotkey bound and the button up, or while
+    // the button is held over another window: events arrive, the layer takes them in, and nothing
+    // a pass reads changes. A gaming mouse moves a thousand times a second; a game shows its frame
+    // rate in its title; a window is dragged; the wheel turns; the user types elsewhere; a panel
+    // sends a synthetic move notice every second.
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    plain = TestDesktop::OpenWindow("Plain", "plain", 500, 400, 200, 150);
+    TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {plain, game});
+    State::bindKey = 'K';
+    ASSERT_FALSE(Platform::HotkeyDown('K'));  // the pass's, which names the key it follows
+    TestDesktop::PointAt(plain);  // where the pointer stays, over another window
+    const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    auto pace = [d] {
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 / 60));
+    };
+    auto retitle = [&](Platform::Window w) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string title = "Game - " + std::to_string(50 + i % 20) + " FPS";
+            const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+            XChangeProperty(d, w, netWmName, utf8, 8, PropModeReplace, bytes, static_cast<int>(title.size()));
+            XChangeProperty(d, w, XA_WM_NAME, XA_STRING, 8, PropModeReplace, bytes, static_cast<int>(title.size()));
+            pace();
+        }
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> quiet;
+    };
+    const std::vector<Row> rows = {
+        {"the pointer moving",
+         [] {
+             for (int i = 0; i < 200; ++i) TestDesktop::MovePointer(600 + i % 50, 500 + i % 7);
+         }},
+        {"another client retitling its window 60 times a second", [&] { retitle(plain); }},
+        {"the game retitling its own", [&] { retitle(game); }},
+        {"a window moved and restacked, its list rewritten, as a drag does",
+         [&] {
+             for (int i = 0; i < 30; ++i) {
+                 XMoveWindow(d, plain, 500 + i % 40, 400 + i % 30);
+                 if (i % 2) XRaiseWindow(d, plain);
+                 else XLowerWindow(d, plain);
+                 pace();
+                 TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING",
+                                                i % 2 ? std::vector<Platform::Window>{game, plain}
+                                                      : std::vector<Platform::Window>{plain, game});
+             }
+         }},
+        {"the wheel turned over another window",
+         [&] {
+             for (int i = 0; i < 20; ++i) {
+                 const unsigned button = i % 10 < 5 ? 4 : 5;
+                 XTestFakeButtonEvent(d, button, True, CurrentTime);
+                 XTestFakeButtonEvent(d, button, False, CurrentTime);
+                 pace();
+             }
+         }},
+        {"keys other than the hotkey typed into another window",
+         [&] {
+             for (int vk : {'A', 'S', 'D', 'F', 'J', 'L'}) {
+                 TestDesktop::SetKey(vk, true);
+                 TestDesktop::SetKey(vk, false);
+             }
+         }},
+        {"a synthetic ConfigureNotify sent to a listed window",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 XEvent notice{};
+                 XConfigureEvent& c = notice.xconfigure;
+                 c.type = ConfigureNotify;
+                 c.event = c.window = plain;
+                 c.x = 500;
+                 c.y = 400;
+                 c.width = 200;
+                 c.height = 150;
+                 XSendEvent(d, plain, False, StructureNotifyMask, &notice);
+                 pace();
+             }
+         }},
+    };
+    for (const Row& row : rows) {
+        for (Platform::Idle idle : {Platform::Idle::Short, Platform::Idle::Long}) {
+            const std::string what = std::string(idle == Platform::Idle::Short ? "short idle, " : "long idle, ") + row.what;
+            ExpectWokenOnlyBy(idle, what, row.quiet, [] { Platform::WakeClickThread(); });
+        }
     }
+    XCloseDisplay(d);
 }
 
 TEST_F(Idles, AHotkeyPressShorterThanAnIdleIsSeenOnce) {

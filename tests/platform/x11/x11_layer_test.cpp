@@ -22,7 +22,7 @@
 #include "click/state.h"
 #include "platform/platform.h"
 #include "platform/virtual_keys.h"
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 #include "support/fresh_settings.h"
 #include "support/pass_now.h"
 #include "support/test_desktop.h"
@@ -342,6 +342,61 @@ TEST_F(X11LayerTest, WindowsFoundExactlyAsAFreshQueryFindsThem) {
         }
         EXPECT_EQ(X11Layer::QueriedForegroundWindow(), s.foreground) << s.what << ": fresh query";
         EXPECT_EQ(Platform::ForegroundWindow(), s.foreground) << s.what;
+    }
+}
+
+TEST_F(X11LayerTest, AManagedClientsClassIsReadAgainOnlyOnceItWasWithdrawn) {
+    // A client may change its WM_CLASS only while withdrawn (ICCCM 4.1.2.5). A window the window
+    // manager manages (its WM_STATE normal) sends the layer none of its properties' notices, a
+    // title's dozens a second among them; unmapped, its class is followed again, and read again as
+    // it is mapped, also where it changed before the layer had taken the unmap in.
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    auto manage = [&](::Window w, long state) {
+        const long data[2] = {state, 0};
+        XChangeProperty(display, w, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data),
+                        2);
+    };
+    const ::Window w = Create("Other", "other");
+    manage(w, NormalState);
+    XMapWindow(display, w);
+    SetRootList("_NET_CLIENT_LIST_STACKING", {w});
+    Settle();
+    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), 0u);
+    for (int i = 0; i < 20; ++i) XStoreName(display, w, ("Game - " + std::to_string(40 + i) + " FPS").c_str());
+    XSync(display, False);
+    EXPECT_FALSE(X11Layer::EventsArrive(300)) << "a managed window's title sends the layer nothing";
+
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+        const char* cls;  // what both must find it as
+    };
+    const std::vector<Step> steps = {
+        {"renamed between its unmap and the layer's next look, then mapped",
+         [&] {
+             XUnmapWindow(display, w);
+             SetClass(w, "GLFW30", "renamed");
+             XMapWindow(display, w);
+         },
+         "GLFW30"},
+        {"withdrawn, then renamed",
+         [&] {
+             XUnmapWindow(display, w);
+             XDeleteProperty(display, w, wmState);
+             Settle();
+             SetClass(w, "LWJGL", "renamed-again");
+         },
+         "LWJGL"},
+        {"managed again, mapped", [&] { manage(w, NormalState); XMapWindow(display, w); }, "LWJGL"},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        Settle();
+        for (const char* cls : {"LWJGL", "GLFW30"}) {
+            const ::Window want = std::string(cls) == step.cls ? w : 0;
+            EXPECT_EQ(X11Layer::QueriedTopLevelWindow(cls), want) << step.what << ": fresh query, " << cls;
+            EXPECT_EQ(Platform::FindTopLevelWindow(cls), want) << step.what << ": " << cls;
+        }
     }
 }
 

@@ -20,7 +20,7 @@
 #include "click/state.h"
 #include "panel/keybind_button.h"
 #include "platform/platform.h"
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 #include "support/fresh_settings.h"
 #include "support/pass_now.h"
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/x11/x11_layer.h"
+#include "platform/x11/x11_test_hooks.h"
 
 extern char** environ;
 
@@ -442,7 +442,9 @@ TEST_F(Owners, AClientMetByTheTreeWalkIsForgottenWithIt) {
         Helper& game = Start();
         Load(game, c.maps);
         ASSERT_EQ(Do(game, "connect"), "ok");
-        if (c.helper) ASSERT_EQ(Do(game, "helper"), "ok");
+        if (c.helper) {
+            ASSERT_EQ(Do(game, "helper"), "ok");
+        }
         const ::Window w = Window(game, "Blockgame-1.2");
         ASSERT_NE(w, 0u) << c.what;
         const ::Window frame = XCreateSimpleWindow(display, DefaultRootWindow(display), 50, 50, 240, 200, 0, 0, 0);
@@ -459,7 +461,9 @@ TEST_F(Owners, AClientMetByTheTreeWalkIsForgottenWithIt) {
         Helper& next = Start();
         Load(next, {"lib/libopenal.so.1"});
         ASSERT_EQ(Do(next, "connect"), "ok");
-        if (c.helper) ASSERT_EQ(Do(next, "helper"), "ok");
+        if (c.helper) {
+            ASSERT_EQ(Do(next, "helper"), "ok");
+        }
         const ::Window plain = Window(next, "Blockgame-1.2");
         ASSERT_NE(plain, 0u);
         ASSERT_EQ(w >> 21, plain >> 21) << c.what << ": the server gave the game's client number to the next program's";
