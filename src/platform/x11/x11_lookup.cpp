@@ -178,14 +178,44 @@ void FollowActive(Layer& layer) {
 
 namespace {
 
-// The root's child that holds w: a window manager's frame, or w itself; 0 when w is gone.
-::Window TopOf(Display* d, ::Window rootWindow, ::Window w) {
+bool HasProperty(Display* d, ::Window w, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                                        &data) == Success &&
+                     type != None;
+    if (data) XFree(data);
+    return has;
+}
+
+// A desktop's window that holds its windows' frames as the root would: named so by itself
+// (__SWM_VROOT, as swm, tvtwm, amiwm and Enlightenment set) or by the root (_NET_VIRTUAL_ROOTS).
+bool IsVirtualRoot(Layer& layer, ::Window w) {
+    WindowState& ws = layer.windows;
+    if (ws.virtualRootsStale || !ws.tracked) {
+        ws.virtualRootsStale = !ws.tracked;
+        ReadWindowList(layer.display, layer.root, ws.netVirtualRoots, 64, &ws.virtualRoots);
+    }
+    return std::find(ws.virtualRoots.begin(), ws.virtualRoots.end(), w) != ws.virtualRoots.end() ||
+           HasProperty(layer.display, w, ws.swmVirtualRoot);
+}
+
+// The window's frame (a window manager's, or the window itself) and the window that holds it: the
+// root, or a virtual root. Both 0 when the window is gone.
+void PlaceOf(Layer& layer, ::Window w, ::Window* frame, ::Window* holder) {
+    *frame = *holder = 0;
     for (;;) {
         ::Window root, parent, *children = nullptr;
         unsigned count = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+        if (!XQueryTree(layer.display, w, &root, &parent, &children, &count)) return;
         if (children) XFree(children);
-        if (parent == rootWindow || parent == 0) return w;
+        if (parent == layer.root || parent == 0 || IsVirtualRoot(layer, parent)) {
+            *frame = w;
+            *holder = parent == 0 ? layer.root : parent;
+            return;
+        }
         w = parent;
     }
 }
@@ -193,18 +223,22 @@ namespace {
 }  // namespace
 
 bool PointerOver(Layer& layer, ::Window window) {
+    ::Window frame = 0, holder = 0;
+    auto it = layer.windows.clients.find(window);
+    if (it != layer.windows.clients.end()) {
+        Client& c = it->second;
+        if (c.frame == 0) PlaceOf(layer, window, &c.frame, &c.holder);
+        frame = c.frame;
+        holder = c.holder;
+    } else {
+        PlaceOf(layer, window, &frame, &holder);
+    }
+    if (frame == 0) return false;
+    // The server's stacking decides: a window over the game's (a menu, a dialog) holds the pointer.
     ::Window root, child = 0;
     int rx, ry, wx, wy;
     unsigned mask;
-    // The server's stacking decides: a window over the game's (a menu, a dialog) holds the pointer.
-    if (!XQueryPointer(layer.display, layer.root, &root, &child, &rx, &ry, &wx, &wy, &mask) || child == 0)
-        return false;
-    if (child == window) return true;
-    auto it = layer.windows.clients.find(window);
-    if (it == layer.windows.clients.end()) return TopOf(layer.display, layer.root, window) == child;
-    Client& c = it->second;
-    if (c.top == 0) c.top = TopOf(layer.display, layer.root, window);
-    return c.top == child;
+    return XQueryPointer(layer.display, holder, &root, &child, &rx, &ry, &wx, &wy, &mask) && child == frame;
 }
 
 ::Window QueryActiveWindow(Layer& layer) {

@@ -196,10 +196,14 @@ void StartWindows(Layer& layer, bool track) {
     layer.windows = WindowState{};
     layer.windows.listStale = track;  // nothing to read when every lookup queries the server
     layer.windows.wmState = XInternAtom(layer.display, "WM_STATE", False);
+    layer.windows.netVirtualRoots = XInternAtom(layer.display, "_NET_VIRTUAL_ROOTS", False);
+    layer.windows.swmVirtualRoot = XInternAtom(layer.display, "__SWM_VROOT", False);
     if (!track) return;
     // The root's children come and go as notices to the root (SubstructureNotifyMask).
     XSelectInput(layer.display, layer.root, PropertyChangeMask | FocusChangeMask | SubstructureNotifyMask);
     layer.windows.tracked = true;
+    ReadWindowList(layer.display, layer.root, layer.windows.netVirtualRoots, 64, &layer.windows.virtualRoots);
+    layer.windows.virtualRootsStale = false;
 }
 
 bool HandleWindowEvent(Layer& layer, const XEvent& event) {
@@ -220,6 +224,7 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
             const XPropertyEvent& p = event.xproperty;
             if (p.window == layer.root) {
                 if (p.atom == layer.netClientListStacking || p.atom == layer.netClientList) ws.listStale = true;
+                if (p.atom == ws.netVirtualRoots) ws.virtualRootsStale = true;
                 if (p.atom == layer.netActiveWindow) {
                     ws.activeStale = true;
                     NoteStir(layer);
@@ -277,7 +282,7 @@ bool HandleWindowEvent(Layer& layer, const XEvent& event) {
         case ReparentNotify:
             if (Client* c = client(event.xreparent.window)) {
                 c->placed = false;
-                c->top = 0;
+                c->frame = c->holder = 0;
             }
             return true;
     }

@@ -34,7 +34,9 @@ struct Client {
     int rootX = 0, rootY = 0;
     unsigned long mappedAt = 0;  // when it was first listed or last mapped, in the layer's own count
     bool unmapped = false;       // unmapped since it was listed, and not mapped again
-    ::Window top = 0;            // the root's child that holds it (its frame, or itself); 0 until asked
+    // Its frame (or itself) and the window that holds the frame (the root, or a virtual root); 0
+    // until asked.
+    ::Window frame = 0, holder = 0;
 };
 
 // The most replies that reading classes costs one call of the layer: a class is one round trip,
@@ -69,6 +71,10 @@ struct WindowState {
     bool activePresent = false;
     ::Window active = 0;
     Atom wmState = None;        // WM_STATE
+    Atom netVirtualRoots = None;     // _NET_VIRTUAL_ROOTS, on the root
+    Atom swmVirtualRoot = None;      // __SWM_VROOT, on a virtual root itself
+    bool virtualRootsStale = true;   // the root's list changed since it was read
+    std::vector<::Window> virtualRoots;
     std::vector<std::string> looked;  // the classes looked up so far, whose answers a pass reads
     // With no list, the windows at the root made, mapped, unmapped, reparented or gone: each
     // lookup's walk of the tree may find another.
@@ -109,8 +115,10 @@ bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked);
 void FollowActive(Layer& layer);
 ::Window ActiveWindow(Layer& layer);
 ::Window QueryActiveWindow(Layer& layer);
-// Whether the root's child under the pointer holds the window: one question to the server, and the
-// window's own place in the tree the first time, kept for a followed client until it is reparented.
+// Whether the pointer is in the window's frame (or the window): one question to the server, below
+// the window that holds the frame (the root, or a virtual root: a desktop's full-screen window
+// that holds its windows' frames), and the window's own place in the tree the first time, kept for
+// a followed client until it is reparented.
 bool PointerOver(Layer& layer, ::Window window);
 
 }  // namespace X11Layer

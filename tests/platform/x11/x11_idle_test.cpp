@@ -261,6 +261,85 @@ TEST_F(Idles, ADesktopThatMovesWakesNothingAPassReads) {
     XCloseDisplay(d);
 }
 
+TEST_F(Idles, AGameListedAmongABurstOfWindowsIsFoundByTheIdlesThatReadTheirClasses) {
+    // Many windows listed at once over the game at the bottom of the stack: a call reads a few
+    // classes, from the top down, so the game's is read last, by a long idle's own drain. That read
+    // changes what the next lookup finds: the idle must end, not wait for an event that will not
+    // come.
+    for (int burst = 8; burst <= 11; ++burst) {
+        TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", {});
+        Settle();
+        PassReads();
+        std::vector<Platform::Window> listed = {game};
+        for (int i = 0; i < burst; ++i) listed.push_back(TestDesktop::OpenWindow("Plain", "plain", 20 * i, 600, 80, 60));
+        TestDesktop::SetRootWindowList("_NET_CLIENT_LIST_STACKING", listed);
+        Platform::Window found = 0;
+        int passes = 0;
+        for (; passes < 100 && found == 0; ++passes) {
+            for (const char* className : kGameWindowClasses)
+                if (found == 0) found = Platform::FindTopLevelWindow(className);
+            if (found != 0) break;
+            Platform::ForegroundWindow();
+            Running running(Platform::Idle::Long);
+            ASSERT_TRUE(running.EndsWithin(kHang)) << burst << " windows: the long idle after pass " << passes
+                                                   << " waits with the game unfound";
+        }
+        EXPECT_EQ(found, game) << burst << " windows";
+        std::printf("%d windows over the game: found at pass %d\n", burst, passes);
+        for (size_t i = 1; i < listed.size(); ++i) TestDesktop::CloseWindow(listed[i]);
+    }
+}
+
+TEST_F(Idles, APressReadIntoTheQueueByARoundTripWhileTheServerIsHeldEndsTheIdle) {
+    // The short idle waits, armed, the button up. A client of the test's holds the server; a round
+    // trip of the layer's waits meanwhile for its reply: another thread's call, or the idle's own
+    // drain reading the client list that the holder rewrote. The holder presses the button (XTest
+    // on its own connection) and lets the server go: the press comes in before the reply, and Xlib
+    // reads it into its queue while it waits, with nothing left on the connection for the idle's
+    // poll. Many times: the idle's poll may see the bytes first.
+    Display* holder = XOpenDisplay(nullptr);
+    ASSERT_NE(holder, nullptr);
+    const Atom stacking = XInternAtom(holder, "_NET_CLIENT_LIST_STACKING", False);
+    State::enabled = true;
+    struct Way {
+        const char* what;
+        bool idlesOwn;
+    };
+    for (const Way way : {Way{"another thread's round trip", false}, Way{"the idle's own drain", true}}) {
+        for (int round = 0; round < 15; ++round) {
+            const std::string what = std::string(way.what) + ", round " + std::to_string(round);
+            TestDesktop::SetButton(Vk::LButton, false);
+            Settle();
+            PassReads();
+            Running running(Platform::Idle::Short);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // in its poll
+            XGrabServer(holder);
+            XSync(holder, False);
+            std::thread call;
+            if (way.idlesOwn) {
+                const long list[] = {static_cast<long>(game)};
+                XChangeProperty(holder, DefaultRootWindow(holder), stacking, XA_WINDOW, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(list), 1);
+                XFlush(holder);
+            } else {
+                call = std::thread([] { X11Layer::RoundTrip(); });
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the round trip waits
+            XTestFakeButtonEvent(holder, 1, True, CurrentTime);
+            XFlush(holder);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            XUngrabServer(holder);
+            XSync(holder, False);
+            if (call.joinable()) call.join();
+            EXPECT_TRUE(running.EndsWithin(kHang)) << what << ": the press waits unread in Xlib's queue";
+            XTestFakeButtonEvent(holder, 1, False, CurrentTime);
+            XSync(holder, False);
+            if (HasFailure()) break;
+        }
+    }
+    XCloseDisplay(holder);
+}
+
 TEST_F(Idles, AHotkeyPressShorterThanAnIdleIsSeenOnce) {
     State::bindKey = 'K';
     ASSERT_FALSE(Platform::HotkeyDown('K'));

@@ -527,61 +527,123 @@ TEST_F(X11LayerTest, PostsCarryTheWindowsRootPosition) {
 }
 
 TEST_F(X11LayerTest, WhetherThePointerIsOverTheGameIsTheServersAnswer) {
-    // The game listed, then framed as a window manager frames it (a title strip above it); another
-    // window over part of it; the pointer put at each place, the answer against where it is. The
-    // game's frame is asked for once and kept, until the game is put in another frame.
-    const ::Window game = Create("LWJGL", "game", 30, 40);
-    XMapWindow(display, game);
-    SetRootList("_NET_CLIENT_LIST_STACKING", {game});
-    Settle();
-    ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game);
-    ::Window frame = 0;
-    auto frameAt = [&](int x, int y) {
-        frame = XCreateSimpleWindow(display, root, x, y, 110, 110, 0, 0, 0);
-        windows.push_back(frame);
-        XReparentWindow(display, game, frame, 5, 25);
-        XMapWindow(display, frame);
+    // The game at the root, then framed as a window manager frames it (a title strip above it);
+    // another window over part of it; the pointer put at each place, the answer against where it
+    // is. Listed by the window manager, the game's frame is asked for once and kept, until the game
+    // is put in another frame; under a window manager that lists nothing (twm), the walk up to its
+    // frame is made at each question.
+    struct Column {
+        const char* how;
+        bool listed;
     };
-    ::Window over = 0;
-    struct Step {
-        const char* what;
-        std::function<void()> apply;
-        int x, y;  // the pointer on the root
-        bool onGame;
-    };
-    const std::vector<Step> steps = {
-        {"on the game, at the root", [] {}, 60, 70, true},
-        {"beside it", [] {}, 200, 70, false},
-        {"on the game in its frame", [&] { frameAt(300, 300); }, 330, 350, true},
-        {"on the frame's title strip", [] {}, 330, 310, true},
-        {"again on the game", [] {}, 340, 360, true},
-        {"on a window over the game", [&] {
-             over = Create("Other", "other", 320, 340);
-             XMapRaised(display, over);
-         }, 330, 350, false},
-        {"on the game beside that window", [] {}, 310, 380, true},
-        {"the game put in another frame", [&] {
-             XDestroyWindow(display, over);
-             frameAt(600, 100);
-         }, 630, 150, true},
-        {"its old frame", [] {}, 330, 310, false},
-        {"on no window at all", [] {}, 1200, 1000, false},
-    };
-    int mostReplies = 0;
-    for (const Step& s : steps) {
-        s.apply();
-        TestDesktop::MovePointer(s.x, s.y);
+    for (const Column column : {Column{"listed", true}, Column{"no client list", false}}) {
+        const ::Window game = Create("LWJGL", "game", 30, 40);
+        XMapWindow(display, game);
+        SetRootList("_NET_CLIENT_LIST_STACKING", column.listed ? std::vector<::Window>{game} : std::vector<::Window>{});
         Settle();
-        const int before = RepliesOnThisThread();
-        EXPECT_EQ(Platform::PointerIsOver(game), s.onGame) << s.what;
-        const int replies = RepliesOnThisThread() - before;
-        if (std::string(s.what) == "again on the game") {
-            EXPECT_EQ(replies, 1) << "one question, the frame kept";
+        ASSERT_EQ(Platform::FindTopLevelWindow("LWJGL"), game) << column.how;
+        ::Window frame = 0;
+        auto frameAt = [&](int x, int y) {
+            frame = XCreateSimpleWindow(display, root, x, y, 110, 110, 0, 0, 0);
+            windows.push_back(frame);
+            XReparentWindow(display, game, frame, 5, 25);
+            XMapWindow(display, frame);
+        };
+        ::Window over = 0;
+        struct Step {
+            const char* what;
+            std::function<void()> apply;
+            int x, y;  // the pointer on the root
+            bool onGame;
+        };
+        const std::vector<Step> steps = {
+            {"on the game, at the root", [] {}, 60, 70, true},
+            {"beside it", [] {}, 200, 70, false},
+            {"on the game in its frame", [&] { frameAt(300, 300); }, 330, 350, true},
+            {"on the frame's title strip", [] {}, 330, 310, true},
+            {"again on the game", [] {}, 340, 360, true},
+            {"on a window over the game", [&] {
+                 over = Create("Other", "other", 320, 340);
+                 XMapRaised(display, over);
+             }, 330, 350, false},
+            {"on the game beside that window", [] {}, 310, 380, true},
+            {"the game put in another frame", [&] {
+                 XDestroyWindow(display, over);
+                 frameAt(600, 100);
+             }, 630, 150, true},
+            {"its old frame", [] {}, 330, 310, false},
+            {"on no window at all", [] {}, 1200, 1000, false},
+        };
+        int mostReplies = 0;
+        for (const Step& s : steps) {
+            const std::string what = std::string(column.how) + ", " + s.what;
+            s.apply();
+            TestDesktop::MovePointer(s.x, s.y);
+            Settle();
+            const int before = RepliesOnThisThread();
+            EXPECT_EQ(Platform::PointerIsOver(game), s.onGame) << what;
+            const int replies = RepliesOnThisThread() - before;
+            if (column.listed && std::string(s.what) == "again on the game") {
+                EXPECT_EQ(replies, 1) << "one question, the frame kept";
+            }
+            mostReplies = std::max(mostReplies, replies);
         }
-        mostReplies = std::max(mostReplies, replies);
+        // The game's place, once: its parent, whether that is a virtual root, and the frame's parent.
+        EXPECT_LE(mostReplies, 4) << column.how << ": the pointer's question, and the game's place in the tree";
+        TearDown();
     }
-    EXPECT_LE(mostReplies, 3) << "the pointer's question, and the game's place in the tree when it is new";
     EXPECT_FALSE(Platform::PointerIsOver(0));
+}
+
+TEST_F(X11LayerTest, UnderAVirtualRootThePointerIsAskedBelowIt) {
+    // A desktop that keeps its windows' frames in a full-screen window of its own (swm, tvtwm,
+    // amiwm, Enlightenment), named a virtual root by itself or by the root: the root's child under
+    // the pointer is that window wherever the pointer is, and only the window below it tells.
+    const Atom swm = XInternAtom(display, "__SWM_VROOT", False);
+    struct Column {
+        const char* how;
+        bool namedByTheRoot;
+    };
+    for (const Column column : {Column{"__SWM_VROOT", false}, Column{"_NET_VIRTUAL_ROOTS", true}}) {
+        const ::Window vroot = XCreateSimpleWindow(display, root, 0, 0, 1280, 1024, 0, 0, 0);
+        windows.push_back(vroot);
+        if (column.namedByTheRoot) {
+            SetRootList("_NET_VIRTUAL_ROOTS", {vroot});
+        } else {
+            const long self = static_cast<long>(vroot);
+            XChangeProperty(display, vroot, swm, XA_WINDOW, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&self), 1);
+        }
+        XMapWindow(display, vroot);
+        const ::Window game = Create("LWJGL", "game", 0, 0);
+        const ::Window gameFrame = XCreateSimpleWindow(display, vroot, 100, 100, 110, 110, 0, 0, 0);
+        windows.push_back(gameFrame);
+        XReparentWindow(display, game, gameFrame, 5, 25);
+        const ::Window other = Create("Other", "other", 0, 0);
+        XReparentWindow(display, other, vroot, 500, 100);
+        XMapWindow(display, game);
+        XMapWindow(display, gameFrame);
+        XMapWindow(display, other);
+        Settle();
+        struct Step {
+            const char* what;
+            int x, y;
+            bool onGame;
+        };
+        const Step steps[] = {
+            {"on the game", 150, 150, true},
+            {"on the game's title strip", 150, 110, true},
+            {"on the other window", 540, 140, false},
+            {"on the desktop, no window", 900, 700, false},
+        };
+        for (const Step& s : steps) {
+            TestDesktop::MovePointer(s.x, s.y);
+            Settle();
+            EXPECT_EQ(Platform::PointerIsOver(game), s.onGame) << column.how << ", " << s.what;
+        }
+        SetRootList("_NET_VIRTUAL_ROOTS", {});
+        TearDown();
+    }
 }
 
 TEST_F(X11LayerTest, AWindowGoneBeforeThePostGetsNothingAndNobodyElseDoes) {
