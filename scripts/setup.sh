@@ -10,7 +10,7 @@ packages=(
   libglfw3-dev liblwjgl-java liblwjgl-java-jni default-jdk libgtk-3-dev
   g++-mingw-w64-x86-64-posix
   wine wine64
-  xvfb xauth xdotool x11-utils x11-xserver-utils openbox dwm imagemagick python3 gnuplot-nox procps iproute2 libxss1 libxres1
+  xvfb xauth xdotool x11-utils x11-xserver-utils xinput openbox dwm twm imagemagick python3 gnuplot-nox procps iproute2 libxss1 libxres1
   libgl1-mesa-dri fonts-dejavu-core
   sway mutter xwayland wtype dbus dbus-x11 libglib2.0-bin libglib2.0-dev libwayland-dev wayland-protocols
   dpkg-dev lintian rpm rpmlint cpio mmdebstrap

@@ -176,6 +176,34 @@ TEST_F(ClickerPassTest, APressElsewhereClicksNothingUntilTheButtonIsLetGo) {
     EXPECT_EQ(FakePlatform::Calls(Call::PointerQuery).size(), 2u) << "once for each run";
 }
 
+TEST_F(ClickerPassTest, WhereThePressWasIsAskedAtTheFirstPassThatFindsTheGameInFrontOrNot) {
+    // The game behind another window as the button goes down, in front a pass later. A press on
+    // the game that brings it in front is the game's; a press on another window that the pointer
+    // then drags onto the game, which comes in front as the keyboard follows the pointer (twm, a
+    // bare X server), is not.
+    struct Case {
+        const char* what;
+        Platform::Window underPointerAtThePress, underPointerLater;
+        bool clicks;
+    };
+    const Case cases[] = {
+        {"pressed on the game behind, which the press brings in front", kGame, kGame, true},
+        {"pressed on another window, dragged onto the game, which comes in front", kOther, kGame, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ReadyToClick();
+        FakePlatform::SetForeground(kOther);
+        FakePlatform::SetWindowUnderPointer(c.underPointerAtThePress);
+        ASSERT_TRUE(Pass());
+        FakePlatform::SetWindowUnderPointer(c.underPointerLater);
+        FakePlatform::SetForeground(kGame);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(Pass());
+        EXPECT_EQ(FakePlatform::Calls(Call::Post).size(), c.clicks ? 6u : 0u) << c.what;
+        EXPECT_EQ(FakePlatform::Calls(Call::PointerQuery).size(), 1u) << c.what << ": asked once, at the press";
+    }
+}
+
 TEST_F(ClickerPassTest, ARunUnderWayGoesOnWhereverThePointerGoes) {
     ReadyToClick();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(Pass());

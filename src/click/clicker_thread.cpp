@@ -43,16 +43,18 @@ bool ClickerPass(ClickTimer& timer, bool& hotkeyWasDown, RunStart& runStart) {
         return true;
     }
 
+    // Where the press was, asked at the first pass that finds the game, in front or not: a press
+    // on another window leaves the game in front until the window system has handled it, and where
+    // the keyboard follows the pointer, a press dragged onto the game brings it in front; neither
+    // is the game's, and nothing is clicked until the button is let go. A press on the game that
+    // brings it in front is the game's.
     const Platform::Window game = FindGameWindow();
+    if (game != 0 && runStart == RunStart::NotYet)
+        runStart = Platform::PointerIsOver(game) ? RunStart::OnTheGame : RunStart::Elsewhere;
     if (game == 0 || game != Platform::ForegroundWindow()) {
         Platform::IdleWait(Platform::Idle::Long, kLongIdleMs);
         return true;
     }
-
-    // A press on another window leaves the game in front until the window system has handled it:
-    // that press is none of the game's, and nothing is clicked until the button is let go.
-    if (runStart == RunStart::NotYet)
-        runStart = Platform::PointerIsOver(game) ? RunStart::OnTheGame : RunStart::Elsewhere;
     if (runStart == RunStart::Elsewhere) {
         Platform::IdleWait(Platform::Idle::Short, kShortIdleMs);
         return true;

@@ -5,8 +5,10 @@ game window and another window on a private X display with openbox, played with 
 Clicks begin only with the user's own press on the game window, made with the button the user made
 primary: a press on another window or on the panel sends the game nothing, though the game is still
 in front until the window manager has handled the press; for a left-handed user the physical right
-button clicks and the physical left does not. Natively, holds over a game that the press itself
-brings in front, on a machine whose every core is busy: every hold gets clicks.
+button clicks and the physical left does not, natively with the buttons swapped in the core mapping
+and in the device's own map. A press elsewhere dragged over the game sends it nothing. Natively,
+holds over a game that the press itself brings in front, on a machine whose every core is busy:
+every hold gets clicks.
 
 usage: presses.py --clicker PROGRAM --game GAME_WINDOW [--wine PREFIX --mouse-buttons MOUSE_BUTTONS]
 """
@@ -82,9 +84,16 @@ class Presses(SceneCase):
             self.assertEqual(got, [], "press %d on the panel reached the game" % i)
         self.assertTrue(self.scene.armed(), "the presses changed nothing on the panel")
 
-    def swap_buttons(self, swapped):
+    def swap_buttons(self, swapped, way="core"):
+        """Swaps the buttons for the left hand, or puts them back: natively in the core pointer's
+        mapping (xmodmap) or in the input device's own map (xinput, as desktops' settings do for
+        some devices), under Wine in Windows' mouse settings."""
         if not self.scene.wine:
-            self.desktop.run(["xmodmap", "-e", "pointer = 3 2 1" if swapped else "pointer = default"], check=True)
+            if way == "core":
+                self.desktop.run(["xmodmap", "-e", "pointer = 3 2 1" if swapped else "pointer = default"], check=True)
+            else:
+                self.desktop.run(["xinput", "set-button-map", "Virtual core XTEST pointer"]
+                                 + (["3", "2", "1"] if swapped else ["1", "2", "3"]), check=True)
             return
         out = self.desktop.run(["wine", ARGS.mouse_buttons, "swap" if swapped else "unswap"], check=True)
         self.assertIn("swapped=%d" % swapped, out)
@@ -96,17 +105,34 @@ class Presses(SceneCase):
         self.assertTrue(self.scene.set_armed(True) or self.scene.armed_within(True), "armed again")
 
     def test_4_left_handed_the_primary_button_clicks(self):
-        self.swap_buttons(True)
-        try:
-            for physical, clicks in ((3, True), (1, False)):
-                self.game_in_front()
-                got = self.hold(self.middle_of(self.scene.game), 1.5, button=physical, bring_game_back=True)
-                if clicks:
-                    self.assertGreaterEqual(self.presses(got), 8, "the primary (the physical right) held")
-                else:
-                    self.assertEqual(got, [], "the secondary (the physical left) held")
-        finally:
-            self.swap_buttons(False)
+        ways = ["core"] if self.scene.wine else ["core", "device"]
+        for way in ways:
+            self.swap_buttons(True, way)
+            try:
+                for physical, clicks in ((3, True), (1, False)):
+                    self.game_in_front()
+                    got = self.hold(self.middle_of(self.scene.game), 1.5, button=physical, bring_game_back=True)
+                    if clicks:
+                        self.assertGreaterEqual(self.presses(got), 8, "%s: the primary (the physical right) held" % way)
+                    else:
+                        self.assertEqual(got, [], "%s: the secondary (the physical left) held" % way)
+            finally:
+                self.swap_buttons(False, way)
+
+    def test_6_presses_elsewhere_dragged_over_the_game_send_it_nothing(self):
+        # The press begins on the other window with the game still in front; the pointer is then
+        # dragged onto the game and held there.
+        for i in range(10):
+            self.game_in_front()
+            start = self.log.mark()
+            self.desktop.move_to(*self.middle_of(self.scene.other))
+            self.desktop.xdotool("mousedown", 1)
+            gx, gy = self.middle_of(self.scene.game)
+            self.desktop.xdotool("mousemove", gx, gy)
+            time.sleep(0.5)
+            self.desktop.xdotool("mouseup", 1)
+            time.sleep(0.3)
+            self.assertEqual(self.log.posted(start), [], "press %d dragged over the game reached it" % i)
 
     def test_5_holds_on_a_game_the_press_brings_in_front_under_load(self):
         if self.scene.wine:
@@ -139,7 +165,8 @@ def main():
     ARGS, rest = parser.parse_known_args()
     if ARGS.wine and not ARGS.mouse_buttons:
         parser.error("--mouse-buttons is needed under Wine")
-    return run_tests(("Xvfb", "openbox", "xdotool", "import", "xprop", "xmodmap"), rest)
+    return run_tests(("Xvfb", "openbox", "xdotool", "import", "xprop", "xmodmap")
+                     + (() if ARGS.wine else ("xinput",)), rest)
 
 
 if __name__ == "__main__":
