@@ -270,12 +270,15 @@ TEST_F(Desktop, ThePointerIsOverTheWindowOnTopUnderIt) {
     const Platform::Window b = Window("Notepad", "b", 400);
     const Platform::Window onA = TestDesktop::OpenWindow("Notepad", "over", 150, 120, 50, 50);  // over a's corner
     windows.push_back(onA);
+    // A child window of a's own, which the pointer over it is in: a game's view inside its window.
+    TestDesktop::OpenChildWindow(a, 100, 40, 60, 60);
     TestDesktop::Pump(50);
     struct Case {
         int x, y;
         Platform::Window over;
     };
-    const Case cases[] = {{250, 200, a}, {500, 200, b}, {170, 140, onA}, {350, 200, 0}, {1200, 1000, 0}};
+    const Case cases[] = {{250, 200, a}, {500, 200, b}, {170, 140, onA}, {350, 200, 0}, {1200, 1000, 0},
+                          {230, 170, a}};
     for (const Case& c : cases) {
         TestDesktop::MovePointer(c.x, c.y);
         TestDesktop::Pump(30);

@@ -30,6 +30,10 @@ void Close();
 Platform::Window OpenWindow(const char* className, const char* instanceName, int x, int y,
                               int w, int h);
 void CloseWindow(Platform::Window window);
+// A child window inside parent, at (x, y) of its client area, of a class of its own that takes the
+// pointer as its own (Win32: it answers WM_NCHITTEST with HTCLIENT, as a game's own child windows
+// do; a STATIC child would let the pointer through to its parent). Gone with its parent.
+Platform::Window OpenChildWindow(Platform::Window parent, int x, int y, int w, int h);
 void Focus(Platform::Window window);
 
 // Real input, as the user would make it.

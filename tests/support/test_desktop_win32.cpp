@@ -63,6 +63,20 @@ Platform::Window OpenWindow(const char* className, const char*, int x, int y, in
     return reinterpret_cast<Platform::Window>(hwnd);
 }
 
+Platform::Window OpenChildWindow(Platform::Window parent, int x, int y, int w, int h) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;  // HTCLIENT wherever it is
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ClickerTestChild";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    RegisterClassA(&wc);  // fails harmlessly when the class exists already
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the layer's window is the handle's own bits
+    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, x, y, w, h, reinterpret_cast<HWND>(parent),
+                                nullptr, wc.hInstance, nullptr);
+    Pump(50);
+    return reinterpret_cast<Platform::Window>(hwnd);
+}
+
 void CloseWindow(Platform::Window window) {
     ::DestroyWindow(reinterpret_cast<HWND>(window));
     Pump(20);

@@ -115,6 +115,15 @@ Platform::Window OpenWindow(const char* className, const char* instanceName, int
     return win;
 }
 
+Platform::Window OpenChildWindow(Platform::Window parent, int x, int y, int w, int h) {
+    const ::Window child = XCreateSimpleWindow(g_display, parent, x, y, static_cast<unsigned>(w),
+                                               static_cast<unsigned>(h), 0, 0, 0x808080);
+    XSelectInput(g_display, child, ButtonPressMask | ButtonReleaseMask);  // takes the pointer's presses
+    XMapWindow(g_display, child);
+    XSync(g_display, False);
+    return child;
+}
+
 void CloseWindow(Platform::Window window) {
     XDestroyWindow(g_display, window);
     XSync(g_display, False);
