@@ -1,8 +1,9 @@
 # What a release holds, and the packages made of it: a .zip on Windows (the program, the README, the
 # changelog, the license and the third-party notices), a .deb and an .rpm on Linux (the program
-# under /usr, a desktop entry, and the copyright file with every license), made by CPack; and the
-# portable build's .tar.gz (one folder: the program, the same documents, the manual page, the
-# desktop entry and install.sh), made by packaging/portable_tarball.py.
+# under /usr, a desktop entry, the icon in the hicolor theme, the software centres' metainfo, and
+# the copyright file with every license), made by CPack; and the portable build's .tar.gz (one
+# folder: the program, the same documents, the manual page, the desktop entry, the metainfo, the
+# icon and install.sh), made by packaging/portable_tarball.py.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(CLICKER_NOTICES ${PROJECT_BINARY_DIR}/THIRD_PARTY_NOTICES.txt)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
@@ -23,6 +24,20 @@ if(NOT WIN32)
   # The manual page carries the version.
   set(manual_page ${PROJECT_BINARY_DIR}/packaging/clicker.1)
   configure_file(${packaging}/clicker.1.in ${manual_page} @ONLY)
+  # The software centres' metainfo, its releases from CHANGELOG.md.
+  set(metainfo ${PROJECT_BINARY_DIR}/packaging/clicker.metainfo.xml)
+  add_custom_command(OUTPUT ${metainfo}
+    COMMAND ${Python3_EXECUTABLE} ${packaging}/changelog.py metainfo ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            ${PROJECT_VERSION} ${metainfo} ${packaging}/clicker.metainfo.xml.in
+    DEPENDS ${packaging}/changelog.py ${packaging}/clicker.metainfo.xml.in ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    VERBATIM)
+  add_custom_target(metainfo ALL DEPENDS ${metainfo})
+  # The icon in the hicolor theme, at every size made, and scalable.
+  set(icon_files "")
+  foreach(size IN LISTS CLICKER_ICON_SIZES)
+    list(APPEND icon_files "icons/hicolor/${size}x${size}/apps/clicker.png=${CLICKER_ICON_PNG_${size}}")
+  endforeach()
+  list(APPEND icon_files "icons/hicolor/scalable/apps/clicker.svg=${CLICKER_ICON_SVG}")
 endif()
 
 if(CLICKER_PORTABLE)
@@ -40,11 +55,12 @@ if(CLICKER_PORTABLE)
     COMMAND ${Python3_EXECUTABLE} ${packaging}/portable_tarball.py ${PROJECT_VERSION} ${release_epoch} ${tarball}
             clicker*=$<TARGET_FILE:clicker> install.sh*=${packaging}/install.sh
             clicker.desktop=${packaging}/clicker.desktop clicker.1=${manual_page}
+            clicker.metainfo.xml=${metainfo} ${icon_files}
             README.md=${PROJECT_SOURCE_DIR}/README.md CHANGELOG.md=${PROJECT_SOURCE_DIR}/CHANGELOG.md
             LICENSE=${PROJECT_SOURCE_DIR}/LICENSE THIRD_PARTY_NOTICES.txt=${CLICKER_NOTICES}
     DEPENDS clicker ${packaging}/portable_tarball.py ${packaging}/install.sh ${packaging}/clicker.desktop
-            ${manual_page} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-            ${PROJECT_SOURCE_DIR}/LICENSE ${CLICKER_NOTICES}
+            ${manual_page} ${metainfo} ${CLICKER_ICON_PNGS} ${CLICKER_ICON_SVG} ${PROJECT_SOURCE_DIR}/README.md
+            ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE ${CLICKER_NOTICES}
     VERBATIM)
   add_custom_target(portable_tarball ALL DEPENDS ${tarball})
   return()
@@ -99,6 +115,11 @@ else()
       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   install(TARGETS clicker RUNTIME DESTINATION bin)
   install(FILES ${packaging}/clicker.desktop DESTINATION share/applications)
+  install(FILES ${metainfo} DESTINATION share/metainfo)
+  foreach(size IN LISTS CLICKER_ICON_SIZES)
+    install(FILES ${CLICKER_ICON_PNG_${size}} DESTINATION share/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  install(FILES ${CLICKER_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps)
   install(FILES ${manual} DESTINATION share/man/man1)
   install(FILES ${copyright} ${changelog} ${CLICKER_NOTICES} ${PROJECT_SOURCE_DIR}/README.md
           DESTINATION share/doc/clicker)
@@ -132,7 +153,13 @@ rate and binds a hotkey. X11 only.")
   set(CPACK_RPM_PACKAGE_AUTOPROV OFF)
   set(CPACK_RPM_CHANGELOG_FILE ${rpm_changelog})
   # The system's folders are the system's own.
-  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/applications /usr/share/man /usr/share/man/man1)
+  set(icon_folders /usr/share/icons /usr/share/icons/hicolor /usr/share/icons/hicolor/scalable
+      /usr/share/icons/hicolor/scalable/apps)
+  foreach(size IN LISTS CLICKER_ICON_SIZES)
+    list(APPEND icon_folders /usr/share/icons/hicolor/${size}x${size} /usr/share/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/applications /usr/share/man /usr/share/man/man1
+      /usr/share/metainfo ${icon_folders})
 endif()
 
 set(CPACK_PACKAGE_NAME clicker)

@@ -1,22 +1,21 @@
 # SDL2 for the portable Linux build, from source and linked into the program: Debian's libsdl2
-# 2.26.5 source (SDL2_SOURCE names the archive; without it, the same archive is fetched from
-# Debian's archive), checked against its SHA-256. Built for X11 alone, as the panel uses it: a
-# software renderer, no audio, no GL, no Wayland, no joystick, no D-Bus. It loads the X11
-# libraries it uses when it starts (libX11, libXext, libXcursor, libXi, libXfixes, libXrandr,
-# libXss), so that the program names none of them but its own.
+# 2.26.5 source (SDL2_SOURCE names the archive, libsdl2_2.26.5+dfsg.orig.tar.gz, which
+# `apt-get source libsdl2` fetches on Debian 12 and scripts/sdl2_source.sh for scripts/build.sh),
+# checked against its SHA-256. Built for X11 alone, as the panel uses it: a software renderer, no
+# audio, no GL, no Wayland, no joystick, no D-Bus. It loads the X11 libraries it uses when it
+# starts (libX11, libXext, libXcursor, libXi, libXfixes, libXrandr, libXss), so that the program
+# names none of them but its own.
 include(FetchContent)
 
-set(SDL2_SOURCE "" CACHE STRING "SDL2 2.26.5 source archive (empty: fetch Debian's)")
+set(SDL2_SOURCE "" CACHE STRING "Debian's SDL2 2.26.5 source archive, libsdl2_2.26.5+dfsg.orig.tar.gz")
 set(SDL2_ARCHIVE_SHA256 b3f2c822151804125d08db94c65852f711c2e5df2145a59da120748dc32eb9c3)
-set(SDL2_ARCHIVE_URL http://deb.debian.org/debian/pool/main/libs/libsdl2/libsdl2_2.26.5+dfsg.orig.tar.gz)
 
-if(SDL2_SOURCE)
-  get_filename_component(sdl2_archive "${SDL2_SOURCE}" ABSOLUTE)
-  if(NOT EXISTS "${sdl2_archive}")
-    message(FATAL_ERROR "SDL2_SOURCE names ${sdl2_archive}, which does not exist")
-  endif()
-else()
-  set(sdl2_archive ${SDL2_ARCHIVE_URL})
+if(NOT SDL2_SOURCE)
+  message(FATAL_ERROR "The portable build needs SDL2 2.26.5's source: set SDL2_SOURCE to libsdl2_2.26.5+dfsg.orig.tar.gz, which `apt-get source libsdl2` fetches on Debian 12")
+endif()
+get_filename_component(sdl2_archive "${SDL2_SOURCE}" ABSOLUTE)
+if(NOT EXISTS "${sdl2_archive}")
+  message(FATAL_ERROR "SDL2_SOURCE names ${sdl2_archive}, which does not exist")
 endif()
 FetchContent_Declare(sdl2 URL "${sdl2_archive}" URL_HASH SHA256=${SDL2_ARCHIVE_SHA256}
   DOWNLOAD_EXTRACT_TIMESTAMP TRUE)

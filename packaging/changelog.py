@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Writes a package's changelog from CHANGELOG.md: one entry per release, newest first, each
 change a bullet that names its platform ("Linux: ...") as the user-facing changelog groups them;
-in Debian's format for the .deb, or as the %changelog section of the .rpm's build recipe. Fails
-where the newest release is not the version being built, so that the two cannot drift. With
-"date", prints the release's date as seconds since 1970 (00:00 UTC): the time that the portable
-package's files carry.
+in Debian's format for the .deb, as the %changelog section of the .rpm's build recipe, or as the
+releases of the AppStream metainfo (its template's @RELEASES@ line). Fails where the newest release
+is not the version being built, so that the two cannot drift. With "date", prints the release's
+date as seconds since 1970 (00:00 UTC): the time that the portable package's files carry.
 
 usage: changelog.py deb|rpm CHANGELOG.md VERSION OUT
+       changelog.py metainfo CHANGELOG.md VERSION OUT TEMPLATE
        changelog.py date CHANGELOG.md VERSION
 """
 
 import datetime
 import re
+from xml.sax.saxutils import escape
 import sys
 import textwrap
 
@@ -73,6 +75,22 @@ def rpm(found):
     return "\n".join(entries)
 
 
+def metainfo(found, template):
+    """The releases as AppStream has them: each with its version and date, and its changes as a
+    list, in the template's place."""
+    lines = []
+    for version, date, changes in found:
+        lines.append('    <release version="%s" date="%s">' % (version, date.isoformat()))
+        lines += ["      <description>", "        <ul>"]
+        lines += ["          <li>%s</li>" % escape(text) for text in bullets(changes)]
+        lines += ["        </ul>", "      </description>", "    </release>"]
+    with open(template, encoding="utf-8") as f:
+        text = f.read()
+    if "@RELEASES@\n" not in text:
+        sys.exit("%s: no @RELEASES@ line" % template)
+    return text.replace("@RELEASES@\n", "\n".join(lines) + "\n")
+
+
 def main():
     kind, source, version = sys.argv[1:4]
     with open(source, encoding="utf-8") as f:
@@ -83,8 +101,9 @@ def main():
         date = found[0][1]
         print(int(datetime.datetime(date.year, date.month, date.day, tzinfo=datetime.timezone.utc).timestamp()))
         return
+    written = metainfo(found, sys.argv[5]) if kind == "metainfo" else {"deb": debian, "rpm": rpm}[kind](found)
     with open(sys.argv[4], "w", encoding="utf-8") as f:
-        f.write({"deb": debian, "rpm": rpm}[kind](found))
+        f.write(written)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,8 @@ the same bytes wherever and whenever it is made from the same files: names sorte
 file's time the release's date, modes 0755 for programs and 0644 for the rest, the program
 stripped, gzip's header with no name and the same time.
 
-usage: portable_tarball.py VERSION EPOCH OUT NAME=FILE...   (a NAME ending in "*" is a program)
+usage: portable_tarball.py VERSION EPOCH OUT NAME=FILE...   (a NAME ending in "*" is a program; a NAME
+       may name a file in a folder of the package's: icons/hicolor/16x16/apps/clicker.png)
 """
 
 import gzip
@@ -35,7 +36,15 @@ def main():
     data = io.BytesIO()
     with tempfile.TemporaryDirectory() as tmp, tarfile.open(fileobj=data, mode="w", format=tarfile.GNU_FORMAT) as tar:
         tar.addfile(entry(top + "/", 0o755, epoch, kind=tarfile.DIRTYPE))
+        folders = set()
         for name, path, program in files:
+            # Each folder once, before what it holds.
+            parts = name.split("/")[:-1]
+            for depth in range(1, len(parts) + 1):
+                folder = "/".join(parts[:depth])
+                if folder not in folders:
+                    folders.add(folder)
+                    tar.addfile(entry("%s/%s/" % (top, folder), 0o755, epoch, kind=tarfile.DIRTYPE))
             if name == "clicker":
                 stripped = os.path.join(tmp, name)
                 subprocess.run(["strip", "--strip-all", "-o", stripped, path], check=True)

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils xinput openbox dwm twm imagemagick python3 gnuplot-nox procps iproute2 libxss1 libxres1
   libgl1-mesa-dri fonts-dejavu-core
   sway mutter xwayland wtype dbus dbus-x11 libglib2.0-bin libglib2.0-dev libwayland-dev wayland-protocols
-  dpkg-dev lintian rpm rpmlint cpio mmdebstrap
+  dpkg-dev lintian rpm rpmlint cpio mmdebstrap librsvg2-bin icoutils appstream desktop-file-utils
   clang-tidy
 )
 

@@ -23,6 +23,8 @@ import zipfile
 KIND, BUILD, VERSION = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE, "tests"))
+from release_checks import ICON_FILES, entry_complaints, icons_named, metainfo_complaints  # noqa: E402
 
 
 def run(*cmd, **kw):
@@ -62,9 +64,11 @@ class Packages(unittest.TestCase):
         listed = {line.split()[-1] for line in run("dpkg-deb", "-c", deb).splitlines()}
         files = {p for p in listed if not p.endswith("/")}
         self.assertEqual(files, {"./usr/bin/clicker", "./usr/share/applications/clicker.desktop",
+                                 "./usr/share/metainfo/clicker.metainfo.xml",
                                  "./usr/share/man/man1/clicker.1.gz", "./usr/share/doc/clicker/copyright",
                                  "./usr/share/doc/clicker/changelog.gz", "./usr/share/doc/clicker/README.md",
-                                 "./usr/share/doc/clicker/THIRD_PARTY_NOTICES.txt"})
+                                 "./usr/share/doc/clicker/THIRD_PARTY_NOTICES.txt"} |
+                         {"./usr/share/" + icon for icon in ICON_FILES})
         self.assertEqual(run("dpkg-deb", "-f", deb, "Package").strip(), "clicker")
         self.assertEqual(run("dpkg-deb", "-f", deb, "Version").strip(), VERSION)
 
@@ -83,6 +87,13 @@ class Packages(unittest.TestCase):
                 entry = f.read()
             self.assertIn("\nExec=clicker\n", entry)
             self.assertIn("\nStartupWMClass=Trellwick\n", entry)
+            self.assertEqual(icons_named(entry, [os.path.join(root, "usr/share/icons")]),
+                             [os.path.join(root, "usr/share/icons/hicolor/256x256/apps/clicker.png")], "the entry's icon")
+            self.assertEqual(entry_complaints(os.path.join(root, "usr/share/applications/clicker.desktop")), [])
+            metainfo = os.path.join(root, "usr/share/metainfo/clicker.metainfo.xml")
+            self.assertEqual(metainfo_complaints(metainfo), [])
+            with open(metainfo, encoding="utf-8") as f:
+                self.assertIn('<release version="%s"' % VERSION, f.read(), "this release in the metainfo")
 
             with open(os.path.join(root, "usr/share/doc/clicker/THIRD_PARTY_NOTICES.txt")) as f:
                 notices = f.read()

@@ -29,6 +29,8 @@ TARBALL, VERSION, GLFW_GAME = os.path.abspath(sys.argv[1]), sys.argv[2], os.path
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 from desktop import PANEL_FILL, WINDOW_BG, Desktop, Log, close_to  # noqa: E402
+sys.path.insert(0, os.path.join(SOURCE, "tests"))
+from release_checks import ICON_FILES, entry_complaints, icons_named, metainfo_complaints  # noqa: E402
 
 TOP = "clicker-%s-linux-x86_64" % VERSION
 
@@ -62,6 +64,10 @@ def desktop_exec(value):
     return re.sub(r"\\(.)", r"\1", m.group(1)).replace("%%", "%")
 
 
+def files_under(folder):
+    return {os.path.relpath(os.path.join(w, n), folder) for w, _, ns in os.walk(folder) for n in ns}
+
+
 class Portable(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -80,9 +86,11 @@ class Portable(unittest.TestCase):
         self.assertEqual(os.path.basename(TARBALL), TOP + ".tar.gz")
         names = [m.name for m in self.members]
         self.assertEqual(names, sorted(names), "names in order")
-        self.assertEqual(set(names), {TOP} | {TOP + "/" + n for n in (
+        icons = ICON_FILES
+        folders = {"/".join(icon.split("/")[:depth]) for icon in icons for depth in range(1, icon.count("/") + 1)}
+        self.assertEqual(set(names), {TOP} | {TOP + "/" + n for n in [
             "clicker", "install.sh", "README.md", "CHANGELOG.md", "LICENSE", "THIRD_PARTY_NOTICES.txt",
-            "clicker.1", "clicker.desktop")})
+            "clicker.1", "clicker.desktop", "clicker.metainfo.xml"] + icons + sorted(folders)})
         programs = {TOP + "/clicker", TOP + "/install.sh"}
         for m in self.members:
             self.assertEqual((m.uid, m.gid, m.uname, m.gname), (0, 0, "root", "root"), m.name)
@@ -115,36 +123,83 @@ class Portable(unittest.TestCase):
         print("the newest glibc version the program uses: %s" % ".".join(map(str, newest)))
         self.assertLessEqual(newest, NEWEST_GLIBC, "a glibc symbol newer than 2.34")
 
-    def test_install_sh_adds_and_removes_a_menu_entry_for_the_user_alone(self):
+    def test_the_entry_and_the_metainfo_are_valid(self):
+        for tool in ("desktop-file-validate", "appstreamcli"):
+            self.assertTrue(shutil.which(tool), tool + " (scripts/setup.sh installs it)")
+        self.assertEqual(entry_complaints(os.path.join(self.folder, "clicker.desktop")), [])
+        self.assertEqual(metainfo_complaints(os.path.join(self.folder, "clicker.metainfo.xml")), [])
+
+    def test_install_sh_adds_and_removes_a_menu_entry_and_the_icon_for_the_user_alone(self):
+        # However it is started, from whatever folder and shell, with CDPATH set (a common shell
+        # setting, which makes a bare cd print the folder): the same entry and icons, nothing else.
+        relative = lambda script: os.path.join(TOP, "install.sh")  # from the folder that holds it
+        ways = [
+            ("./install.sh in its folder", lambda script: ["./install.sh"], "folder"),
+            ("sh FOLDER/install.sh", lambda script: ["sh", relative(script)], "games"),
+            ("bash FOLDER/install.sh", lambda script: ["bash", relative(script)], "games"),
+            ("FOLDER/install.sh", lambda script: [relative(script)], "games"),
+            ("dash, the whole path, from elsewhere", lambda script: ["dash", script], "tmp"),
+        ]
+        for how, command, cwd in ways:
+            with self.subTest(how), tempfile.TemporaryDirectory() as tmp:
+                # Unpacked where the user's folder names hold what the entry's quoting must escape.
+                games = os.path.join(tmp, "home", "player", 'My Games "2027" $HOME `x` \\ 100%')
+                os.makedirs(games)
+                folder = os.path.join(games, TOP)
+                shutil.copytree(self.folder, folder, symlinks=True)
+                home = os.path.join(tmp, "home", "player")
+                before = files_under(home)
+                env = {"HOME": home, "PATH": os.environ["PATH"], "CDPATH": ".:" + tmp}
+                script = os.path.join(folder, "install.sh")
+                where = {"folder": folder, "tmp": tmp, "games": games}[cwd]
+                done = subprocess.run(command(script), env=env, capture_output=True, text=True, cwd=where)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                entry_path = os.path.join(home, ".local", "share", "applications", "clicker.desktop")
+                with open(entry_path) as f:
+                    entry = f.read()
+                execs = re.findall(r"^Exec=(.*)$", entry, re.M)
+                self.assertEqual(len(execs), 1)
+                self.assertEqual(desktop_exec(execs[0]), os.path.join(folder, "clicker"),
+                                 "the entry starts this folder's program")
+                with open(os.path.join(self.folder, "clicker.desktop")) as f:
+                    shipped = f.read()
+                self.assertEqual(re.sub(r"(?m)^Exec=.*$", "", entry), re.sub(r"(?m)^Exec=.*$", "", shipped))
+                icons = os.path.join(home, ".local", "share", "icons")
+                self.assertEqual(icons_named(entry, [icons]), [os.path.join(icons, "hicolor", "256x256", "apps",
+                                                                           "clicker.png")], "the entry's icon")
+                for name in ICON_FILES:
+                    with open(os.path.join(folder, name), "rb") as a, open(os.path.join(home, ".local/share", name), "rb") as b:
+                        self.assertEqual(a.read(), b.read(), name)
+                self.assertEqual(sorted(files_under(home) - before),
+                                 sorted([".local/share/applications/clicker.desktop"] +
+                                        [".local/share/" + name for name in ICON_FILES]),
+                                 "nothing written but the menu entry and the icon")
+                removed = subprocess.run(command(script) + ["--remove"], env=env, capture_output=True, text=True,
+                                         cwd=where)
+                self.assertEqual(removed.returncode, 0, removed.stderr)
+                self.assertEqual(files_under(home), before, "everything taken away")
+                self.assertEqual(icons_named(entry, [icons]), [], "the icon gone")
+
+    def test_install_sh_elsewhere_and_when_it_fails(self):
         with tempfile.TemporaryDirectory() as tmp:
-            # Unpacked where the user's folder names hold what the entry's quoting must escape.
-            games = os.path.join(tmp, "home", "player", 'My Games "2027" $HOME `x` \\ 100%')
-            os.makedirs(games)
-            shutil.copytree(self.folder, os.path.join(games, TOP), symlinks=True)
-            home = os.path.join(tmp, "home", "player")
-            before = sorted(os.path.relpath(os.path.join(w, n), home) for w, _, ns in os.walk(home) for n in ns)
+            folder = os.path.join(tmp, TOP)
+            shutil.copytree(self.folder, folder, symlinks=True)
+            home = os.path.join(tmp, "home")
+            os.makedirs(home)
             env = {"HOME": home, "PATH": os.environ["PATH"]}
-            script = os.path.join(games, TOP, "install.sh")
-            subprocess.run([script], env=env, check=True, capture_output=True, cwd=tmp)
-            entry_path = os.path.join(home, ".local", "share", "applications", "clicker.desktop")
-            with open(entry_path) as f:
-                entry = f.read()
-            execs = re.findall(r"^Exec=(.*)$", entry, re.M)
-            self.assertEqual(len(execs), 1)
-            self.assertEqual(desktop_exec(execs[0]), os.path.join(games, TOP, "clicker"), "the entry starts this folder's program")
-            with open(os.path.join(self.folder, "clicker.desktop")) as f:
-                shipped = f.read()
-            self.assertEqual(re.sub(r"(?m)^Exec=.*$", "", entry), re.sub(r"(?m)^Exec=.*$", "", shipped))
-            after = sorted(os.path.relpath(os.path.join(w, n), home) for w, _, ns in os.walk(home) for n in ns)
-            self.assertEqual(sorted(set(after) - set(before)), [".local/share/applications/clicker.desktop"],
-                             "nothing written but the menu entry")
+            script = os.path.join(folder, "install.sh")
             # XDG_DATA_HOME, where the user set it.
             data = os.path.join(tmp, "data")
             subprocess.run([script], env=dict(env, XDG_DATA_HOME=data), check=True, capture_output=True)
             self.assertTrue(os.path.isfile(os.path.join(data, "applications", "clicker.desktop")))
-            subprocess.run([script, "--remove"], env=env, check=True, capture_output=True)
-            self.assertFalse(os.path.exists(entry_path), "removed")
+            self.assertTrue(os.path.isfile(os.path.join(data, "icons/hicolor/48x48/apps/clicker.png")))
             self.assertNotEqual(subprocess.run([script, "--bogus"], env=env, capture_output=True).returncode, 0)
+            # A folder that lost its desktop entry: the script fails, and leaves no part behind.
+            os.remove(os.path.join(folder, "clicker.desktop"))
+            failed = subprocess.run([script], env=env, capture_output=True, text=True)
+            self.assertNotEqual(failed.returncode, 0)
+            self.assertEqual([f for f in files_under(home) if f.endswith(".part")], [], "a part left behind")
+            self.assertFalse(os.path.exists(os.path.join(home, ".local/share/applications/clicker.desktop")))
 
     @unittest.skipUnless(os.geteuid() == 0, "makes a Debian system with mmdebstrap and chroots into it: as root only")
     def test_in_a_minimal_system(self):

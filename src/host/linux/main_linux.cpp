@@ -20,6 +20,8 @@
 #include "host/panel_window.h"
 #include "host/panel_font.h"
 #include "host/panel_renderer.h"
+#include "host/linux/one_instance_x11.h"
+#include "host/linux/panel_icon_x11.h"
 #include "host/linux/panel_scale.h"
 #include "host/linux/end_signals.h"
 #include "host/program_end.h"
@@ -191,6 +193,19 @@ int main(int, char**) {
         return FailStart("cannot create the window");
     }
     SDL_SetWindowHitTest(window, HitTest, nullptr);
+    // One panel per user and display: where another's runs, it comes to the front, and this start
+    // ends, its window never shown.
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+        if (!ClaimPanel(wm.info.x11.display, wm.info.x11.window)) {
+            StopPanelRenderer(window);
+            ImGui::DestroyContext();
+            SDL_Quit();
+            return EndProgram(0);
+        }
+        SetPanelIcon(wm.info.x11.display, wm.info.x11.window);
+    }
     SDL_ShowWindow(window);
 
     Display* xDisplay = WatchVisibility(window);

@@ -19,6 +19,7 @@
 #include "host/program_end.h"
 #include "host/redraw.h"
 #include "host/windows/win32_message_wait.h"
+#include "host/windows/win32_one_instance.h"
 #include "host/windows/win32_renderer.h"
 #include "host/windows/win32_shader_compiler.h"
 #include "host/windows/win32_window.h"
@@ -67,6 +68,9 @@ static void WaitForMessage(std::optional<double> ms) {
 }
 
 int main() {
+    // One panel per user session: where another's runs, it comes to the front, and this start ends.
+    if (!BecomeTheOnlyPanel()) return 0;
+
     // The click thread runs from the start, on the settings' defaults, and is never joined.
     std::thread(ClickerThread).detach();
 

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "host/windows/win32_one_instance.h"
 #include "imgui.h"
 #include "imgui_impl_win32.h"
 
@@ -76,6 +77,11 @@ void CleanupDeviceD3D() {
 
 LRESULT WINAPI WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (ImGui_ImplWin32_WndProcHandler(hWnd, msg, wParam, lParam)) return 1;
+    // Another start of the program asks this panel forward, and ends.
+    if (msg == ComeForwardMessage() && msg != 0) {
+        ComeForward(hWnd);
+        return 0;
+    }
 
     switch (msg) {
         case WM_SIZE:
