@@ -6,9 +6,9 @@ beside a logging game window and another window, natively.
   it names no active window and lists no client, and leaves the focus at PointerRoot, where the
   keyboard goes to the window under the pointer. A press held over the game clicks at the rate; a
   press on another window sends the game nothing, also dragged over the game.
-- The window manager ends while the panel is framed and has just been clicked: twm quitting in
-  order (its frames destroyed, its windows given back to the root), and openbox replaced by
-  another openbox (--replace). The program goes on, no X error printed, its panel still drawn, and
+- The window manager ends while the panel is framed and has just been clicked: twm and openbox
+  quitting in order (their frames destroyed, their windows given back to the root), and openbox
+  replaced by another openbox (--replace). The program goes on, no X error printed, its panel still drawn, and
   a click on it still arms it.
 
 usage: window_managers.py --clicker PROGRAM --game GAME_WINDOW
@@ -82,9 +82,19 @@ class UnderTwm(SceneCase, Holds):
 
 class WindowManagerEnds(Holds):
     """The window manager ends right after a click on the framed panel; the program lives on."""
+    wm = "openbox"
+
+    @classmethod
+    def make_scene(cls):
+        return Scene(ARGS.clicker, ARGS.game, wm=cls.wm, read_errors=True)
 
     def end_window_manager(self, desktop):
-        raise NotImplementedError
+        # The end in order (SIGTERM): its windows given back to the root, its frames destroyed.
+        for proc in desktop.procs:
+            if proc.args[0] == self.wm and proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                proc.wait(10)
+        self.assertFalse(desktop.wm_running(), "%s still manages the screen" % self.wm)
 
     def test_the_program_goes_on(self):
         scene = self.scene
@@ -103,23 +113,15 @@ class WindowManagerEnds(Holds):
 
 
 class TwmQuits(SceneCase, WindowManagerEnds):
-    @classmethod
-    def make_scene(cls):
-        return Scene(ARGS.clicker, ARGS.game, wm="twm", read_errors=True)
+    wm = "twm"
 
-    def end_window_manager(self, desktop):
-        # twm's end in order: its windows given back to the root, its frames destroyed.
-        for proc in desktop.procs:
-            if proc.args[0] == "twm" and proc.poll() is None:
-                proc.send_signal(signal.SIGTERM)
-                proc.wait(10)
-        self.assertFalse(desktop.wm_running(), "twm still manages the screen")
+
+class OpenboxQuits(SceneCase, WindowManagerEnds):
+    wm = "openbox"
 
 
 class OpenboxReplaced(SceneCase, WindowManagerEnds):
-    @classmethod
-    def make_scene(cls):
-        return Scene(ARGS.clicker, ARGS.game, read_errors=True)
+    wm = "openbox"
 
     def end_window_manager(self, desktop):
         old = [p for p in desktop.procs if p.args[0] == "openbox" and p.poll() is None]

@@ -1,10 +1,8 @@
 // The windows on X11 as the layer follows them: the window manager's client list and active window,
 // the clients' classes and what made them, their events, read from the server as they change.
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "platform/x11/x11_windows.h"
@@ -14,62 +12,10 @@
 
 namespace X11Layer {
 
-// WM_CLASS's instance and class parts; false, and both empty, when the window has no readable
-// class (none, not a string, or the window is gone).
-bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls) {
-    instance->clear();
-    cls->clear();
-    XClassHint hint{};
-    if (!XGetClassHint(d, w, &hint)) return false;
-    *instance = hint.res_name ? hint.res_name : "";
-    *cls = hint.res_class ? hint.res_class : "";
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
-    return true;
-}
-
-// A window-list property of the root, in its order; false where the root has no such list.
-bool ReadWindowList(Display* d, ::Window root, Atom property, long maxItems, std::vector<::Window>* out) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool ok = XGetWindowProperty(d, root, property, 0, maxItems, False, XA_WINDOW, &type, &format, &count,
-                                       &after, &data) == Success &&
-                    type == XA_WINDOW && format == 32;
-    out->clear();
-    if (ok) {
-        const auto* windows = reinterpret_cast<const unsigned long*>(data);
-        out->assign(windows, windows + count);
-    }
-    if (data) XFree(data);
-    return ok;
-}
-
-// The window manager's client list: in stacking order where it keeps one, else the plain list (a
-// window manager such as dwm keeps only that). False where there is none.
-bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked) {
-    *stacked = ReadWindowList(layer.display, layer.root, layer.netClientListStacking, 65536, list);
-    return *stacked || ReadWindowList(layer.display, layer.root, layer.netClientList, 65536, list);
-}
-
 namespace {
 
 constexpr long kClientEvents = StructureNotifyMask | FocusChangeMask;
 
-// Whether the window manager manages the window: its WM_STATE says normal or iconic.
-bool Managed(Layer& layer, ::Window w) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(layer.display, w, layer.windows.wmState, 0, 1, False, layer.windows.wmState,
-                                         &type, &format, &count, &after, &data) == Success &&
-                      type == layer.windows.wmState && format == 32 && count == 1;
-    const long state = read ? reinterpret_cast<const long*>(data)[0] : WithdrawnState;
-    if (data) XFree(data);
-    return state == NormalState || state == IconicState;
-}
 
 // Whether any listed client's class is still to be read.
 bool ClassesDue(const WindowState& ws) {
@@ -162,7 +108,7 @@ void ReadClasses(Layer& layer, int budget) {
         client.classRead = true;
         client.hasClass = ReadClass(layer.display, *w, &client.instance, &client.cls);
         // Managed, its class stays as read until it is unmapped: its properties' notices go.
-        const bool managed = Managed(layer, *w);
+        const bool managed = ReadManaged(layer, *w);
         if (managed != client.managed) {
             client.managed = managed;
             SelectFollowed(layer, *w);

@@ -96,7 +96,8 @@ void ReadClasses(Layer& layer, int budget);
 void ForgetMissing(Layer& layer);
 // The root coordinates of (x, y) in the window; false when the window is gone.
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
-// WM_CLASS's instance and class parts; false, and both empty, when the window has no readable
+
+// The properties read (x11_properties.cpp). WM_CLASS's instance and class parts; false, and both empty, when the window has no readable
 // class (none, not a string, or the window is gone).
 bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls);
 // A window-list property of the root, in its order; false where the root has no such list.
@@ -104,6 +105,8 @@ bool ReadWindowList(Display* d, ::Window root, Atom property, long maxItems, std
 // The window manager's client list: in stacking order where it keeps one, else the plain list (a
 // window manager such as dwm keeps only that). False where there is none.
 bool ReadClientList(Layer& layer, std::vector<::Window>* list, bool* stacked);
+// Whether the window manager manages the window: its WM_STATE says normal or iconic.
+bool ReadManaged(Layer& layer, ::Window w);
 
 // The game window's lookup and the active window (x11_lookup.cpp): from what is followed, or
 // queried afresh.
