@@ -23,7 +23,6 @@ using X11Layer::TheLayer;
 // toolkit still names as a window manager quits and takes its frames away), not a lost display,
 // which the I/O error handler ends the program for. Xlib's own handler would end the process.
 std::atomic<Display*> g_layerDisplay{nullptr};
-std::atomic<unsigned long> g_otherErrors{0};
 
 int OnXError(Display* display, XErrorEvent* error) {
     if (display == g_layerDisplay.load()) {
@@ -33,8 +32,7 @@ int OnXError(Display* display, XErrorEvent* error) {
         if (error->error_code == BadWindow) TheLayer().windows.missing.push_back(error->resourceid);
         return 0;
     }
-    g_otherErrors.fetch_add(1, std::memory_order_relaxed);  // the panel's toolkit's
-    return 0;
+    return 0;  // the panel's toolkit's: the request failed, and that is all
 }
 bool g_opened = false;  // guarded by the layer's mutex
 
