@@ -81,7 +81,8 @@ class UnderTwm(SceneCase, Holds):
 
 
 class WindowManagerEnds(Holds):
-    """The window manager ends right after a click on the framed panel; the program lives on."""
+    """The window manager ends right after a click on the framed panel; the program lives on. First
+    among a case's bases, so that its make_scene is the one SceneCase calls."""
     wm = "openbox"
 
     @classmethod
@@ -112,15 +113,15 @@ class WindowManagerEnds(Holds):
         self.assertIsNone(scene.clicker.poll())
 
 
-class TwmQuits(SceneCase, WindowManagerEnds):
+class TwmQuits(WindowManagerEnds, SceneCase):
     wm = "twm"
 
 
-class OpenboxQuits(SceneCase, WindowManagerEnds):
+class OpenboxQuits(WindowManagerEnds, SceneCase):
     wm = "openbox"
 
 
-class OpenboxReplaced(SceneCase, WindowManagerEnds):
+class OpenboxReplaced(WindowManagerEnds, SceneCase):
     wm = "openbox"
 
     def end_window_manager(self, desktop):
