@@ -36,11 +36,6 @@ bool HasClass(Layer& layer, ::Window w, const char* className, bool shownOnly, b
     return Named(c, className);
 }
 
-bool HasAnyClass(Display* d, ::Window w) {
-    std::string instance, cls;
-    return ReadClass(d, w, &instance, &cls);
-}
-
 // The client windows of the desktop are the root's children or, under a reparenting window
 // manager, sit inside them; the search goes from the top of the stack down.
 ::Window FindInTree(Layer& layer, ::Window parent, const char* className, int depth, bool fresh) {
@@ -51,7 +46,7 @@ bool HasAnyClass(Display* d, ::Window w) {
     ::Window found = 0;
     for (unsigned i = count; i-- > 0 && !found;) {
         if (HasClass(layer, children[i], className, true, fresh)) found = children[i];
-        else if (depth > 0 && !HasAnyClass(d, children[i]))
+        else if (depth > 0 && !NamesClass(d, children[i]))
             found = FindInTree(layer, children[i], className, depth - 1, fresh);
     }
     if (children) XFree(children);
@@ -62,7 +57,7 @@ bool HasAnyClass(Display* d, ::Window w) {
 // root's child that contains it.
 ::Window TopLevelOf(Display* d, ::Window rootWindow, ::Window w) {
     while (w != 0 && w != rootWindow) {
-        if (HasAnyClass(d, w)) return w;
+        if (NamesClass(d, w)) return w;
         ::Window root, parent, *children = nullptr;
         unsigned count = 0;
         if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
@@ -177,18 +172,6 @@ void FollowActive(Layer& layer) {
 }
 
 namespace {
-
-bool HasProperty(Display* d, ::Window w, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool has = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
-                                        &data) == Success &&
-                     type != None;
-    if (data) XFree(data);
-    return has;
-}
 
 // A desktop's window that holds its windows' frames as the root would: named so by itself
 // (__SWM_VROOT, as swm, tvtwm, amiwm and Enlightenment set) or by the root (_NET_VIRTUAL_ROOTS).

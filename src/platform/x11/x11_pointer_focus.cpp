@@ -5,8 +5,6 @@
 // so, and asks the server where the pointer is only as the focus comes to follow it, a window
 // appears at the root, or a grab of the pointer ends (whose crossings the server tells only the
 // grabbing client): never in a pass.
-#include <X11/Xutil.h>
-
 #include "platform/x11/x11_focus.h"
 #include "platform/x11/x11_layer.h"
 #include "platform/x11/x11_pass_view.h"
@@ -14,14 +12,6 @@
 namespace X11Layer {
 
 namespace {
-
-bool NamesClass(Display* d, ::Window w) {
-    XClassHint hint{};
-    if (!XGetClassHint(d, w, &hint)) return false;
-    if (hint.res_name) XFree(hint.res_name);
-    if (hint.res_class) XFree(hint.res_class);
-    return true;
-}
 
 ::Window ClientBelow(Display* d, ::Window parent, int depth) {
     ::Window root, up, *children = nullptr;

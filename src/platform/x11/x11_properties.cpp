@@ -1,4 +1,5 @@
-// The window properties the layer reads: a window's WM_CLASS and WM_STATE, and the root's lists.
+// The window properties the layer reads: a window's WM_CLASS and WM_STATE, whether it has a
+// property at all, and the root's lists.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -22,6 +23,23 @@ bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls) 
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
     return true;
+}
+
+bool NamesClass(Display* d, ::Window w) {
+    std::string instance, cls;
+    return ReadClass(d, w, &instance, &cls);
+}
+
+bool HasProperty(Display* d, ::Window w, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                                        &data) == Success &&
+                     type != None;
+    if (data) XFree(data);
+    return has;
 }
 
 // A window-list property of the root, in its order; false where the root has no such list.

@@ -100,6 +100,10 @@ bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY)
 // The properties read (x11_properties.cpp). WM_CLASS's instance and class parts; false, and both empty, when the window has no readable
 // class (none, not a string, or the window is gone).
 bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls);
+// Whether the window names a readable class, of any name.
+bool NamesClass(Display* d, ::Window w);
+// Whether the window has the property, of any type.
+bool HasProperty(Display* d, ::Window w, Atom property);
 // A window-list property of the root, in its order; false where the root has no such list.
 bool ReadWindowList(Display* d, ::Window root, Atom property, long maxItems, std::vector<::Window>* out);
 // The window manager's client list: in stacking order where it keeps one, else the plain list (a
