@@ -42,11 +42,12 @@ struct KeyboardState {
     bool followsPointer = false;
     bool pointerStale = false;        // to be asked again: the focus came to follow it, a grab ended...
     bool pointerModeChanged = false;  // the windows at the root to select again for the crossings
-    bool pointerClientKnown = false;  // pointerClient is the client window in pointerClientOf
     ::Window pointerTop = 0;
+    // The client window in pointerClientOf, found at that WindowState::treeChanges; none found
+    // yet where pointerClientOf is 0.
     ::Window pointerClient = 0;
     ::Window pointerClientOf = 0;
-    unsigned long pointerClientAt = 0;  // WindowState::treeChanges when it was found
+    unsigned long pointerClientAt = 0;
 };
 
 void StartKeyboard(Layer& layer, bool track);

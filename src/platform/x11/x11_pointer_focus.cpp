@@ -103,11 +103,10 @@ void SettlePointer(Layer& layer) {
     if (k.pointerTop == 0) return 0;
     // Found once for the window, and again once the windows at the root have changed (a client
     // framed, a frame gone).
-    if (!k.pointerClientKnown || k.pointerClientOf != k.pointerTop || k.pointerClientAt != layer.windows.treeChanges) {
+    if (k.pointerClientOf != k.pointerTop || k.pointerClientAt != layer.windows.treeChanges) {
         k.pointerClient = ClientIn(layer.display, k.pointerTop);
         k.pointerClientOf = k.pointerTop;
         k.pointerClientAt = layer.windows.treeChanges;
-        k.pointerClientKnown = true;
     }
     return k.pointerClient;
 }
