@@ -108,10 +108,6 @@ template <class Matches, class Newer>
     return layer.windows.activePresent ? layer.windows.active : 0;
 }
 
-// The classes a pass looks up, whose answers its idle waits on (x11_pass_view.h); a test's odd
-// ones beyond a few are not followed so.
-constexpr size_t kLookedFollowed = 8;
-
 void NoteLooked(WindowState& ws, const char* className) {
     for (const std::string& looked : ws.looked)
         if (looked == className) return;

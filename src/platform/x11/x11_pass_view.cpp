@@ -36,8 +36,7 @@ PassView ViewOf(const Layer& layer) {
     // The client window found in the pointer's window, or by a walk of the tree, changes with it.
     if (!ws.listPresent || v.followsPointer) v.treeChanges = ws.treeChanges;
     if (!ws.listPresent) return v;
-    v.found.reserve(ws.looked.size());
-    for (const std::string& className : ws.looked) v.found.push_back(FollowedLookup(layer, className.c_str()));
+    for (size_t i = 0; i < ws.looked.size(); ++i) v.found[i] = FollowedLookup(layer, ws.looked[i].c_str());
     return v;
 }
 

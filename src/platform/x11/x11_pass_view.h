@@ -8,9 +8,10 @@
 
 #include <X11/Xlib.h>
 
-#include <vector>
+#include <array>
 
 #include "platform/x11/x11_keyboard_holder.h"
+#include "platform/x11/x11_windows.h"
 
 namespace X11Layer {
 
@@ -18,7 +19,9 @@ struct Layer;
 
 struct PassView {
     KeyboardHolder::State holder;
-    std::vector<::Window> found;  // each class looked up so far: what a lookup answers
+    // Each class looked up so far, in the order first asked: what a lookup answers. A fixed array:
+    // the view is taken twice at every call that takes in events, a click's among them.
+    std::array<::Window, kLookedFollowed> found{};
     ::Window focus = 0;
     ::Window pointerTop = 0;      // the window at the root the pointer is in, where the keys follow it
     ::Window active = 0;

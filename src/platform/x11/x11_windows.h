@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,6 +51,10 @@ constexpr int kClassRepliesPerCall = 8;
 // window, once.
 constexpr int kRepliesPerClass = 2;
 constexpr int kRepliesPerNewClient = 4;
+
+// The classes a pass looks up, whose answers its idle waits on (x11_pass_view.h); a test's odd
+// ones beyond a few are not followed so.
+constexpr size_t kLookedFollowed = 8;
 
 // A client is followed until its window is destroyed (or found missing), or until the list leaves
 // it out once it has been unmapped: a window manager that rebuilds its list deletes it and appends
