@@ -42,17 +42,22 @@ static SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void*) {
     return area->y < kDragStripHeight * g_scale ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
-// X tells of the window being covered whole, or shown again, through VisibilityNotify, which SDL
-// passes on as a window-system event once asked for. Returns SDL's connection to the display.
-static Display* WatchVisibility(SDL_Window* window) {
+// SDL's connection to the display and the panel's X window; null where SDL draws elsewhere.
+static Display* PanelXWindow(SDL_Window* window, Window* xWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return nullptr;
-    XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    *xWindow = info.info.x11.window;
     return info.info.x11.display;
+}
+
+// X tells of the window being covered whole, or shown again, through VisibilityNotify, which SDL
+// passes on as a window-system event once asked for.
+static void WatchVisibility(Display* x, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, window, &attributes)) return;
+    XSelectInput(x, window, attributes.your_event_mask | VisibilityChangeMask);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 // SDL follows the root window for what the panel never uses, and every event there would wake the
@@ -195,20 +200,20 @@ int main(int, char**) {
     SDL_SetWindowHitTest(window, HitTest, nullptr);
     // One panel per user and display: where another's runs, it comes to the front, and this start
     // ends, its window never shown.
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (SDL_GetWindowWMInfo(window, &wm) && wm.subsystem == SDL_SYSWM_X11) {
-        if (!ClaimPanel(wm.info.x11.display, wm.info.x11.window)) {
+    Window xWindow = 0;
+    Display* xDisplay = PanelXWindow(window, &xWindow);
+    if (xDisplay) {
+        if (!ClaimPanel(xDisplay, xWindow)) {
             StopPanelRenderer(window);
             ImGui::DestroyContext();
             SDL_Quit();
             return EndProgram(0);
         }
-        SetPanelIcon(wm.info.x11.display, wm.info.x11.window);
+        SetPanelIcon(xDisplay, xWindow);
     }
     SDL_ShowWindow(window);
 
-    Display* xDisplay = WatchVisibility(window);
+    if (xDisplay) WatchVisibility(xDisplay, xWindow);
     StopRootEvents(xDisplay);
     WindowView view;
     if (xDisplay) view.displayEvents = X11FollowDisplayChanges(xDisplay);
