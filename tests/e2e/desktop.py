@@ -143,20 +143,47 @@ def _xlib():
     return x11
 
 
+# Xlib's error handler is one for the whole process, and its default ends the process: the
+# tests' desktops run side by side in threads, so one handler, set once, counts each connection's
+# errors, and no thread swaps it under another.
+_errors = {}
+_errors_lock = threading.Lock()
+
+
+def _count_error(display, _error):
+    with _errors_lock:
+        _errors[display] = _errors.get(display, 0) + 1
+    return 0
+
+
+_COUNT_ERROR = _ERROR_HANDLER(_count_error)
+
+
 class _Connection:
     """A connection of the test's own to the display, for the server's extensions."""
 
     def __init__(self, display_name):
         self.x11 = _xlib()
+        with _errors_lock:
+            if not getattr(_Connection, "_counting", False):
+                self.x11.XSetErrorHandler(_COUNT_ERROR)
+                _Connection._counting = True
         self.display = self.x11.XOpenDisplay(display_name.encode())
         if not self.display:
             raise RuntimeError("no display")
+
+    def errors(self):
+        """How many of this connection's requests failed (after an XSync, all sent so far)."""
+        with _errors_lock:
+            return _errors.get(self.display, 0)
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         self.x11.XCloseDisplay(self.display)
+        with _errors_lock:
+            _errors.pop(self.display, None)  # the address may serve the next connection
 
     def atom_name(self, atom):
         p = self.x11.XGetAtomName(self.display, atom)
@@ -226,16 +253,12 @@ class Desktop:
 
     def wm_running(self):
         """Whether a client holds the root's redirection, as a window manager does (and no other)."""
-        failed = []
-        handler = _ERROR_HANDLER(lambda display, error: failed.append(1) or 0)
         with _Connection(self.env["DISPLAY"]) as c:
-            previous = c.x11.XSetErrorHandler(handler)
             c.x11.XSelectInput(c.display, c.x11.XDefaultRootWindow(c.display), _SUBSTRUCTURE_REDIRECT)
             c.x11.XSync(c.display, 0)
             c.x11.XSelectInput(c.display, c.x11.XDefaultRootWindow(c.display), 0)
             c.x11.XSync(c.display, 0)
-            c.x11.XSetErrorHandler(ctypes.c_void_p(previous))
-        return bool(failed)
+            return c.errors() > 0
 
 
     def start(self, cmd, more_env=None, **kw):
@@ -282,17 +305,12 @@ class Desktop:
         raise RuntimeError("no window named %s" % name)
 
     def geometry(self, window):
-        if self.wm == "twm":
-            # xdotool counts a twm frame's title bar twice (the client's place in its frame, added
-            # to where the frame puts it): the server's own answer.
-            out = self.run(["xwininfo", "-id", str(window)])
-            value = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
-            return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
-                    value("Height"))
-        out = self.xdotool("getwindowgeometry", window)
-        x, y = re.search(r"Position: (-?\d+),(-?\d+)", out).groups()
-        w, h = re.search(r"Geometry: (\d+)x(\d+)", out).groups()
-        return int(x), int(y), int(w), int(h)
+        """Where the window is on the screen, and its size: the server's own answer. xdotool's is
+        off where a window manager frames the client below a title bar (under openbox by the
+        title's height, under twm by twice it)."""
+        out = self.run(["xwininfo", "-id", str(window)])
+        value = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))  # noqa: E731
+        return value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")
 
     def pixels(self, x, y, w, h):
         """The colours of a screen region, as a list of (r, g, b)."""
