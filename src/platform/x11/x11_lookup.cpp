@@ -36,21 +36,12 @@ bool HasClass(Layer& layer, ::Window w, const char* className, bool shownOnly, b
     return Named(c, className);
 }
 
-// The client windows of the desktop are the root's children or, under a reparenting window
-// manager, sit inside them; the search goes from the top of the stack down.
+// A window of the class, searched in the whole tree; into windows that name no class only.
 ::Window FindInTree(Layer& layer, ::Window parent, const char* className, int depth, bool fresh) {
-    Display* d = layer.display;
-    ::Window root, up, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
-    ::Window found = 0;
-    for (unsigned i = count; i-- > 0 && !found;) {
-        if (HasClass(layer, children[i], className, true, fresh)) found = children[i];
-        else if (depth > 0 && !NamesClass(d, children[i]))
-            found = FindInTree(layer, children[i], className, depth - 1, fresh);
-    }
-    if (children) XFree(children);
-    return found;
+    return FindBelow(layer.display, parent, depth, [&](::Window w) {
+        if (HasClass(layer, w, className, true, fresh)) return Judged::Found;
+        return NamesClass(layer.display, w) ? Judged::Passed : Judged::Frame;
+    });
 }
 
 // The client window that holds w: the first window up from w that names a class, else the
@@ -115,6 +106,20 @@ void NoteLooked(WindowState& ws, const char* className) {
 }
 
 }  // namespace
+
+::Window FindBelow(Display* d, ::Window parent, int depth, const std::function<Judged(::Window)>& judge) {
+    ::Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
+    ::Window found = 0;
+    for (unsigned i = count; i-- > 0 && !found;) {
+        const Judged judged = judge(children[i]);
+        if (judged == Judged::Found) found = children[i];
+        else if (judged == Judged::Frame && depth > 0) found = FindBelow(d, children[i], depth - 1, judge);
+    }
+    if (children) XFree(children);
+    return found;
+}
 
 void FollowActive(Layer& layer) {
     ChangeWatch watch(layer);

@@ -13,19 +13,6 @@ namespace X11Layer {
 
 namespace {
 
-::Window ClientBelow(Display* d, ::Window parent, int depth) {
-    ::Window root, up, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
-    ::Window found = 0;
-    for (unsigned i = count; i-- > 0 && !found;) {
-        if (NamesClass(d, children[i])) found = children[i];
-        else if (depth > 0) found = ClientBelow(d, children[i], depth - 1);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
 // The root's child that holds the pointer, as the server says now; 0 over the root itself.
 ::Window AskPointerTop(Layer& layer) {
     ::Window root, child = 0;
@@ -38,7 +25,8 @@ namespace {
 
 ::Window ClientIn(Display* d, ::Window top) {
     if (top == 0) return 0;
-    return NamesClass(d, top) ? top : ClientBelow(d, top, 1);
+    if (NamesClass(d, top)) return top;
+    return FindBelow(d, top, 1, [d](::Window w) { return NamesClass(d, w) ? Judged::Found : Judged::Frame; });
 }
 
 void NoteFocusMode(Layer& layer, const XFocusChangeEvent& f) {

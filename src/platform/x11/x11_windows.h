@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -102,8 +103,8 @@ void ForgetMissing(Layer& layer);
 // The root coordinates of (x, y) in the window; false when the window is gone.
 bool ToRoot(Layer& layer, ::Window window, int x, int y, int* rootX, int* rootY);
 
-// The properties read (x11_properties.cpp). WM_CLASS's instance and class parts; false, and both empty, when the window has no readable
-// class (none, not a string, or the window is gone).
+// The properties read (x11_properties.cpp). WM_CLASS's instance and class parts; false, and both
+// empty, when the window has no readable class (none, not a string, or the window is gone).
 bool ReadClass(Display* d, ::Window w, std::string* instance, std::string* cls);
 // Whether the window names a readable class, of any name.
 bool NamesClass(Display* d, ::Window w);
@@ -119,6 +120,12 @@ bool ReadManaged(Layer& layer, ::Window w);
 
 // The game window's lookup and the active window (x11_lookup.cpp): from what is followed, or
 // queried afresh.
+
+// The client windows of the desktop are the root's children or, under a reparenting window
+// manager, sit inside them: a walk below parent, from the top of the stack down, judges each
+// window, and goes into those judged a frame, depth levels down.
+enum class Judged { Found, Frame, Passed };
+::Window FindBelow(Display* d, ::Window parent, int depth, const std::function<Judged(::Window)>& judge);
 ::Window FindClient(Layer& layer, const char* className);
 // What FindClient answers from the followed list as it stands, asking nothing; 0 without a list.
 ::Window FollowedLookup(const Layer& layer, const char* className);
