@@ -78,12 +78,13 @@ void StopButtonMaps(Layer& layer) {
     layer.input.maps = ButtonMaps{};
 }
 
-bool HandleButtonMapEvent(Layer& layer, XEvent& event) {
+bool HandleButtonMapEvent(Layer& layer, const XEvent& event) {
     ButtonMaps& maps = layer.input.maps;
+    // The keyboard's and the modifiers' MappingNotify are the connection's (x11_connection.cpp).
     if (event.type == MappingNotify) {
-        XRefreshKeyboardMapping(&event.xmapping);
-        if (event.xmapping.request == MappingPointer && layer.input.tracked) ReadButtonMap(layer);
-        return event.xmapping.request == MappingPointer;
+        if (event.xmapping.request != MappingPointer) return false;
+        ReadButtonMap(layer);
+        return true;
     }
     if (maps.mappingEvent < 0 || event.type != maps.mappingEvent) return false;
     const auto& changed = reinterpret_cast<const XDeviceMappingEvent&>(event);

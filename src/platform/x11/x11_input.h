@@ -47,7 +47,7 @@ bool HandleInputEvent(Layer& layer, XEvent& event);  // true when the event was 
 void StartButtonMaps(Layer& layer);
 void StopButtonMaps(Layer& layer);  // before the connection closes
 void ReadButtonMap(Layer& layer);
-bool HandleButtonMapEvent(Layer& layer, XEvent& event);  // true when the event was one
+bool HandleButtonMapEvent(Layer& layer, const XEvent& event);  // true when the event was one
 void FollowNewDevices(Layer& layer, const XEvent& hierarchyChanged);
 // The button number that windows get for a raw event's physical button of the device; 0 for none.
 int ButtonFromDevice(const Layer& layer, int device, int physical);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr long kClientEvents = StructureNotifyMask | FocusChangeMask;
 
-
 // Whether any listed client's class is still to be read.
 bool ClassesDue(const WindowState& ws) {
     for (::Window w : ws.list) {
