@@ -77,11 +77,11 @@ int main() {
     if (!LoadShaderCompiler()) return FailStart(kNoShaderCompiler);
 
     WNDCLASSEXW wc = {sizeof(wc), CS_CLASSDC, WndProc, 0L, 0L, GetModuleHandleA(nullptr),
-                      nullptr, nullptr, nullptr, nullptr, L"Trellwick", nullptr};
+                      nullptr, nullptr, nullptr, nullptr, kPanelClassName, nullptr};
     RegisterClassExW(&wc);
     const int x = (GetSystemMetrics(SM_CXSCREEN) - kPanelWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - kPanelHeight) / 2;
-    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, L"Clicker", WS_POPUP, x, y, kPanelWidth, kPanelHeight,
+    HWND hwnd = CreateWindowExW(0, wc.lpszClassName, kPanelTitle, WS_POPUP, x, y, kPanelWidth, kPanelHeight,
                                 nullptr, nullptr, wc.hInstance, nullptr);
     if (!hwnd) {
         UnregisterClassW(wc.lpszClassName, wc.hInstance);

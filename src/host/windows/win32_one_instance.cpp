@@ -19,7 +19,7 @@ bool BecomeTheOnlyPanel() {
     // The running panel, once it has its window (a second start right after the first may find
     // none yet). Started by the user, this process may bring a window to the front: it lets the
     // running panel do so, which then comes forward itself.
-    if (HWND running = FindWindowW(L"Trellwick", L"Clicker")) {
+    if (HWND running = FindWindowW(kPanelClassName, kPanelTitle)) {
         DWORD pid = 0;
         GetWindowThreadProcessId(running, &pid);
         AllowSetForegroundWindow(pid);

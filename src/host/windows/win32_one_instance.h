@@ -8,6 +8,10 @@
 #endif
 #include <windows.h>
 
+// The panel window's class and title: the window main_windows.cpp makes, and a second start finds.
+constexpr wchar_t kPanelClassName[] = L"Trellwick";
+constexpr wchar_t kPanelTitle[] = L"Clicker";
+
 // True where this is the one panel; false where another's runs, which is then asked forward.
 bool BecomeTheOnlyPanel();
 
